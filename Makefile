@@ -1,0 +1,49 @@
+# Set-up and everyday commands; see README.md.
+BUILD_DIR    ?= build
+SANITIZE_DIR ?= build-sanitize
+BENCH_DIR    ?= build-bench
+BUILD_TYPE   ?= RelWithDebInfo
+JOBS         ?= $(shell nproc)
+
+CMAKE_OPTIONS := -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+ifeq ($(CI),true)
+CMAKE_OPTIONS += -DNIMBREL_WERROR=ON
+endif
+
+.PHONY: all deps configure build run test bench format test-sanitize clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD_DIR)/build.ninja: | deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_OPTIONS)
+
+configure: deps $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/src/app/nimbrel
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) $(CMAKE_OPTIONS) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
+	@for b in $(BENCH_DIR)/benchmarks/*_benchmark; do echo "== $$b"; "$$b" || exit 1; done
+
+format: deps
+	git ls-files -z '*.cpp' '*.h' '*.h.in' '*.cpp.in' | xargs -0 clang-format -i
+
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_OPTIONS) -DCMAKE_BUILD_TYPE=Debug -DNIMBREL_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR)

@@ -1,0 +1,16 @@
+# Compiler settings every Nimbrel target shares, applied per target rather than directory-wide.
+function(nimbrel_target_defaults target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    if(NIMBREL_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    if(NIMBREL_SANITIZE)
+        target_compile_options(${target} PRIVATE
+            -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+    target_compile_definitions(${target} PRIVATE
+        QT_NO_CAST_FROM_ASCII
+        QT_NO_KEYWORDS
+        QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+endfunction()

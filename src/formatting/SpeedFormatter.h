@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ByteFormatter.h"
+#include "measurement/NetworkSpeed.h"
+
+#include <string>
+
+namespace nimbrel {
+
+// The formatter the status item uses for each direction. The type-level operations are those of
+// `SpeedFormatter::shared()`.
+class SpeedFormatter {
+public:
+    explicit SpeedFormatter(ByteFormatter byteFormatter = ByteFormatter())
+        : m_byteFormatter(byteFormatter)
+    {}
+
+    static const SpeedFormatter& shared();
+
+    const ByteFormatter& byteFormatter() const { return m_byteFormatter; }
+
+    std::string format(double bytesPerSecond) const;
+    std::string format(NetworkSpeed speed) const;
+    FormattedByteSpeed formatDetails(double bytesPerSecond) const;
+    FormattedByteSpeed formatDetails(NetworkSpeed speed) const;
+
+private:
+    ByteFormatter m_byteFormatter;
+};
+
+} // namespace nimbrel

@@ -1,0 +1,15 @@
+#include "Clocks.h"
+
+#include <time.h>
+
+namespace nimbrel {
+
+std::uint64_t monotonicNowNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000ULL +
+           static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+} // namespace nimbrel

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace nimbrel {
+
+using WallClock = std::chrono::system_clock;
+
+// Nanoseconds on CLOCK_MONOTONIC: steady, and paused while the machine sleeps, so a suspend shows
+// up as one long interval instead of a burst of traffic.
+std::uint64_t monotonicNowNanoseconds();
+
+} // namespace nimbrel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "BuildInfo.h"
+
+#include <string>
+#include <string_view>
+
+namespace nimbrel {
+
+// The application's fixed facts.
+struct AppConfiguration {
+    AppConfiguration() = delete;
+
+    static constexpr std::string_view appName = "Nimbrel";
+    static constexpr std::string_view shortName = "MBL";
+    static constexpr std::string_view organization = "Quorvane";
+    static constexpr std::string_view bundleIdentifier = "nimbrel";
+    static constexpr double defaultSamplingIntervalSeconds = 1.0;
+
+    // Older, prefixed keys that the preference store reads when a primary key holds nothing.
+    struct PersistenceKeys {
+        PersistenceKeys() = delete;
+        static constexpr std::string_view displayMode = "nimbrel.displayMode";
+        static constexpr std::string_view bothDirectionsStyle = "nimbrel.bothDirectionsStyle";
+        static constexpr std::string_view manualDirection = "nimbrel.manualDirection";
+        static constexpr std::string_view singleDirectionArrowStyle =
+            "nimbrel.singleDirectionArrowStyle";
+        static constexpr std::string_view launchAtLogin = "nimbrel.launchAtLogin";
+    };
+
+    // Looked up in the build's information at every request, with fixed fallbacks.
+    struct Version {
+        Version() = delete;
+        static constexpr std::string_view fallbackVersionString = "1.0.0";
+        static constexpr std::string_view fallbackBuildNumber = "1";
+        static constexpr std::string_view fallbackCopyright = "Copyright © 2026 Quorvane";
+
+        static std::string versionString(const BuildInfo& info = BuildInfo::current());
+        static std::string buildNumber(const BuildInfo& info = BuildInfo::current());
+        static std::string copyright(const BuildInfo& info = BuildInfo::current());
+    };
+};
+
+} // namespace nimbrel

@@ -1,0 +1,34 @@
+#include "AppLogger.h"
+
+namespace nimbrel {
+
+namespace {
+// Info and above are on by default; debug messages need a logging rule.
+constexpr QtMsgType defaultSeverity = QtInfoMsg;
+} // namespace
+
+const QLoggingCategory& AppLogger::lifecycle()
+{
+    static const QLoggingCategory category("nimbrel.lifecycle", defaultSeverity);
+    return category;
+}
+
+const QLoggingCategory& AppLogger::network()
+{
+    static const QLoggingCategory category("nimbrel.network", defaultSeverity);
+    return category;
+}
+
+const QLoggingCategory& AppLogger::settings()
+{
+    static const QLoggingCategory category("nimbrel.settings", defaultSeverity);
+    return category;
+}
+
+const QLoggingCategory& AppLogger::menuBar()
+{
+    static const QLoggingCategory category("nimbrel.menubar", defaultSeverity);
+    return category;
+}
+
+} // namespace nimbrel

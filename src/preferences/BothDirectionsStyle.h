@@ -1,0 +1,23 @@
+#pragma once
+
+#include "measurement/EnumTraits.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace nimbrel {
+
+// How both directions are drawn together.
+enum class BothDirectionsStyle { separateSpeeds, combinedArrows, withoutArrows };
+
+template <>
+struct EnumTraits<BothDirectionsStyle> {
+    static constexpr std::array<std::pair<BothDirectionsStyle, std::string_view>, 3> cases{{
+        {BothDirectionsStyle::separateSpeeds, "separateSpeeds"},
+        {BothDirectionsStyle::combinedArrows, "combinedArrows"},
+        {BothDirectionsStyle::withoutArrows, "withoutArrows"},
+    }};
+};
+
+} // namespace nimbrel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "measurement/EnumTraits.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace nimbrel {
+
+// What the status item shows.
+enum class DisplayMode { bothDirections, singleDirectionManual, singleDirectionAutomatic };
+
+template <>
+struct EnumTraits<DisplayMode> {
+    static constexpr std::array<std::pair<DisplayMode, std::string_view>, 3> cases{{
+        {DisplayMode::bothDirections, "bothDirections"},
+        {DisplayMode::singleDirectionManual, "singleDirectionManual"},
+        {DisplayMode::singleDirectionAutomatic, "singleDirectionAutomatic"},
+    }};
+};
+
+} // namespace nimbrel

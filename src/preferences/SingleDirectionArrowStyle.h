@@ -1,0 +1,22 @@
+#pragma once
+
+#include "measurement/EnumTraits.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace nimbrel {
+
+// Whether a single direction is drawn with an arrow before its speed.
+enum class SingleDirectionArrowStyle { withArrow, withoutArrows };
+
+template <>
+struct EnumTraits<SingleDirectionArrowStyle> {
+    static constexpr std::array<std::pair<SingleDirectionArrowStyle, std::string_view>, 2> cases{{
+        {SingleDirectionArrowStyle::withArrow, "withArrow"},
+        {SingleDirectionArrowStyle::withoutArrows, "withoutArrows"},
+    }};
+};
+
+} // namespace nimbrel

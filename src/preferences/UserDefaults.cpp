@@ -1,0 +1,262 @@
+#include "UserDefaults.h"
+
+#include "AppLogger.h"
+#include "AtomicFile.h"
+#include "XdgBaseDirectories.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nimbrel {
+
+namespace {
+
+constexpr mode_t filePermissions = 0600;
+constexpr mode_t folderPermissions = 0700;
+// Long enough that no live writer still owns a temporary file this old.
+constexpr std::chrono::hours staleTemporaryAge{1};
+
+// One line on the settings channel, which Qt writes to standard error.
+void warn(const std::string& message)
+{
+    qCWarning(AppLogger::settings()).noquote() << QString::fromStdString(message);
+}
+
+std::string utcTimestamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &utc);
+    return text.data();
+}
+
+enum class ReadOutcome { missing, read, tooLarge, failed };
+
+ReadOutcome readFile(const std::filesystem::path& file, std::string& contents, int& error)
+{
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = errno;
+        return error == ENOENT ? ReadOutcome::missing : ReadOutcome::failed;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        error = errno;
+        ::close(descriptor);
+        return ReadOutcome::failed;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > UserDefaults::maximumFileSize) {
+        ::close(descriptor);
+        return ReadOutcome::tooLarge;
+    }
+    std::array<char, 16384> buffer{};
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            error = errno;
+            ::close(descriptor);
+            return ReadOutcome::failed;
+        }
+        if (count == 0) {
+            break;
+        }
+        contents.append(buffer.data(), static_cast<std::size_t>(count));
+        // The file may have grown since fstat.
+        if (contents.size() > UserDefaults::maximumFileSize) {
+            ::close(descriptor);
+            return ReadOutcome::tooLarge;
+        }
+    }
+    ::close(descriptor);
+    return ReadOutcome::read;
+}
+
+bool isTrueText(std::string_view text)
+{
+    const auto start = text.find_first_not_of(" \t\n\r\f\v");
+    if (start == std::string_view::npos) {
+        return false;
+    }
+    const char first = text[start];
+    return first == 'Y' || first == 'y' || first == 'T' || first == 't' ||
+           (first >= '1' && first <= '9');
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(std::filesystem::path file) : m_file(std::move(file))
+{
+    load();
+}
+
+std::filesystem::path UserDefaults::standardFilePath()
+{
+    return XdgBaseDirectories::configHome() / "nimbrel" / "preferences.json";
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::standard()
+{
+    static const auto instance = std::make_shared<UserDefaults>(standardFilePath());
+    return instance;
+}
+
+void UserDefaults::load()
+{
+    AtomicFile::removeStaleTemporaries(m_file, staleTemporaryAge);
+
+    std::string contents;
+    int error = 0;
+    switch (readFile(m_file, contents, error)) {
+    case ReadOutcome::missing:
+        return;
+    case ReadOutcome::failed:
+        warn("Cannot read the preferences file " + m_file.string() + " (" + std::strerror(error) +
+             "); continuing with the default preferences.");
+        return;
+    case ReadOutcome::tooLarge:
+        setAside("is larger than 1 MiB");
+        return;
+    case ReadOutcome::read:
+        break;
+    }
+
+    Json parsed;
+    try {
+        parsed = Json::parse(contents);
+    } catch (const Json::parse_error& parseError) {
+        setAside("is not valid JSON (error at byte " + std::to_string(parseError.byte) + ")");
+        return;
+    }
+    if (!parsed.is_object()) {
+        setAside("holds a JSON " + std::string(parsed.type_name()) + " instead of an object");
+        return;
+    }
+    m_values = std::move(parsed);
+}
+
+void UserDefaults::setAside(const std::string& reason)
+{
+    const std::string base = m_file.string() + ".invalid-" + utcTimestamp();
+    std::string aside = base;
+    int attempt = 1;
+    // Never replace an earlier copy that was set aside in the same second.
+    while (::renameat2(AT_FDCWD, m_file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EEXIST || attempt >= 100) {
+            m_writingBlocked = true;
+            warn("The preferences file " + m_file.string() + " " + reason +
+                 " and could not be moved aside (" + std::strerror(errno) +
+                 "); leaving it untouched and using the default preferences without saving them.");
+            return;
+        }
+        aside = base + "-" + std::to_string(++attempt);
+    }
+    warn("The preferences file " + m_file.string() + " " + reason + "; moved it aside to " + aside +
+         " and continuing with the default preferences.");
+}
+
+std::optional<Json> UserDefaults::object(std::string_view key) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_values.find(key);
+    if (found == m_values.end()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+std::optional<std::string> UserDefaults::string(std::string_view key) const
+{
+    auto value = object(key);
+    if (!value || !value->is_string()) {
+        return std::nullopt;
+    }
+    return value->get<std::string>();
+}
+
+bool UserDefaults::boolean(std::string_view key) const
+{
+    const auto value = object(key);
+    if (!value) {
+        return false;
+    }
+    if (value->is_boolean()) {
+        return value->get<bool>();
+    }
+    if (value->is_number()) {
+        return value->get<double>() != 0.0;
+    }
+    if (value->is_string()) {
+        return isTrueText(value->get_ref<const std::string&>());
+    }
+    return false;
+}
+
+void UserDefaults::set(std::string_view key, Json value)
+{
+    std::lock_guard lock(m_mutex);
+    m_values[std::string(key)] = std::move(value);
+    changedLocked();
+}
+
+void UserDefaults::remove(std::string_view key)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_values.erase(std::string(key)) > 0) {
+        changedLocked();
+    }
+}
+
+void UserDefaults::changedLocked()
+{
+    if (m_openBatches.contains(std::this_thread::get_id())) {
+        m_hasUnwrittenChanges = true;
+        return;
+    }
+    persistLocked();
+}
+
+void UserDefaults::persistLocked()
+{
+    m_hasUnwrittenChanges = false;
+    if (m_writingBlocked) {
+        return;
+    }
+    const std::string contents =
+        m_values.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    if (auto error = AtomicFile::write(m_file, contents, filePermissions, folderPermissions)) {
+        warn("Cannot save the preferences: " + *error + "; the change lasts until Nimbrel quits.");
+    }
+}
+
+UserDefaults::Batch::Batch(UserDefaults& defaults) : m_defaults(defaults)
+{
+    std::lock_guard lock(m_defaults.m_mutex);
+    ++m_defaults.m_openBatches[std::this_thread::get_id()];
+}
+
+UserDefaults::Batch::~Batch()
+{
+    std::lock_guard lock(m_defaults.m_mutex);
+    const auto found = m_defaults.m_openBatches.find(std::this_thread::get_id());
+    if (--found->second > 0) {
+        return;
+    }
+    m_defaults.m_openBatches.erase(found);
+    if (m_defaults.m_hasUnwrittenChanges) {
+        m_defaults.persistLocked();
+    }
+}
+
+} // namespace nimbrel

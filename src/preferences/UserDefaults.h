@@ -1,0 +1,75 @@
+#pragma once
+
+#include "measurement/KeyedCoding.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+namespace nimbrel {
+
+// A typed key-value store kept as one JSON object in a file. Values keep their JSON type, keys the
+// program does not know survive rewrites, and every change is written atomically right away.
+//
+// A file that is not a JSON object, or is implausibly large, is never overwritten: it is moved
+// aside with a timestamp, and the store starts empty.
+class UserDefaults {
+public:
+    static constexpr std::uintmax_t maximumFileSize = 1024 * 1024;
+
+    explicit UserDefaults(std::filesystem::path file);
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    // The one instance per process over $XDG_CONFIG_HOME/nimbrel/preferences.json.
+    static std::shared_ptr<UserDefaults> standard();
+    static std::filesystem::path standardFilePath();
+
+    const std::filesystem::path& filePath() const { return m_file; }
+
+    std::optional<Json> object(std::string_view key) const;
+    // The value when it is text.
+    std::optional<std::string> string(std::string_view key) const;
+    // A boolean as it is; a number is true when non-zero; a text is true when, after leading
+    // spaces, it begins with Y, y, T, t or a digit 1-9. Anything else, or nothing, is false.
+    bool boolean(std::string_view key) const;
+
+    void set(std::string_view key, Json value);
+    void remove(std::string_view key);
+
+    // While a batch is open, this thread's changes are kept in memory and written together, in
+    // one atomic write, when the last open batch of the thread ends.
+    class Batch {
+    public:
+        explicit Batch(UserDefaults& defaults);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        UserDefaults& m_defaults;
+    };
+    [[nodiscard]] Batch batch() { return Batch(*this); }
+
+private:
+    void load();
+    void setAside(const std::string& reason);
+    void changedLocked();
+    void persistLocked();
+
+    const std::filesystem::path m_file;
+    mutable std::mutex m_mutex;
+    Json m_values = Json::object();
+    std::unordered_map<std::thread::id, int> m_openBatches;
+    bool m_hasUnwrittenChanges = false;
+    // Set when an invalid file could not be moved aside: it must then not be overwritten either.
+    bool m_writingBlocked = false;
+};
+
+} // namespace nimbrel

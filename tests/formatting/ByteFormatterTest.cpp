@@ -1,0 +1,173 @@
+#include "formatting/SpeedFormatter.h"
+
+#include <clocale>
+#include <cstdio>
+#include <limits>
+#include <locale>
+#include <random>
+#include <unordered_set>
+
+#include <gtest/gtest.h>
+
+using namespace nimbrel;
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+struct Example {
+    double bytesPerSecond;
+    const char* displayString;
+};
+
+// The texts our documents and the status item show, and the edges between units.
+const Example examples[] = {
+    {1234, "1.23 KB/s"},
+    {1500, "1.5 KB/s"},
+    {10'000, "10 KB/s"},
+    {2'450'000, "2.45 MB/s"},
+    {1'000'000, "1 MB/s"},
+    {0.2, "1 B/s"},
+    {42.5, "43 B/s"},
+    {1.49, "1 B/s"},
+    {1.5, "2 B/s"},
+    {999.49, "999 B/s"},
+    {999.5, "1000 B/s"},
+    {999.9999, "1000 B/s"},
+    {1000, "1 KB/s"},
+    {999'999, "1000 KB/s"},
+    {1'200'000, "1.2 MB/s"},
+    {3'000'000'000, "3 GB/s"},
+    {1e12, "1 TB/s"},
+    {5e15, "5000 TB/s"},
+    {std::numeric_limits<double>::denorm_min(), "1 B/s"},
+    // Rounding of the exact binary value: 1.005 is stored just below, 1.125 is an exact tie that
+    // printf rounds to even, 1.375 likewise.
+    {1005, "1 KB/s"},
+    {1125, "1.12 KB/s"},
+    {1375, "1.38 KB/s"},
+    {2'675'000, "2.67 MB/s"},
+};
+
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name)
+        : m_previousC(std::setlocale(LC_ALL, nullptr)), m_previousCpp(std::locale())
+    {
+        m_active = std::setlocale(LC_ALL, name) != nullptr;
+        if (m_active) {
+            std::locale::global(std::locale(name));
+        }
+    }
+    ~ScopedLocale()
+    {
+        std::setlocale(LC_ALL, m_previousC.c_str());
+        std::locale::global(m_previousCpp);
+    }
+    bool active() const { return m_active; }
+
+private:
+    std::string m_previousC;
+    std::locale m_previousCpp;
+    bool m_active = false;
+};
+
+} // namespace
+
+TEST(ByteFormatter, Examples)
+{
+    for (const Example& e : examples) {
+        EXPECT_EQ(ByteFormatter::shared().formatString(e.bytesPerSecond), e.displayString)
+            << e.bytesPerSecond;
+    }
+}
+
+TEST(ByteFormatter, ZeroResult)
+{
+    const FormattedByteSpeed zero{0.0, SpeedUnit::kilobytesPerSecond, "0", "0 KB/s"};
+    for (const double input : {notANumber, infinity, -infinity, 0.0, -0.0, -5.0}) {
+        EXPECT_EQ(ByteFormatter::shared().format(input), zero) << input;
+    }
+}
+
+TEST(ByteFormatter, Details)
+{
+    const FormattedByteSpeed bytes = ByteFormatter::shared().format(42.5);
+    EXPECT_EQ(bytes, (FormattedByteSpeed{42.5, SpeedUnit::bytesPerSecond, "43", "43 B/s"}));
+    const FormattedByteSpeed mega = ByteFormatter::shared().format(2'450'000);
+    EXPECT_EQ(mega.unit, SpeedUnit::megabytesPerSecond);
+    EXPECT_DOUBLE_EQ(mega.value, 2.45);
+    EXPECT_EQ(mega.formattedValue, "2.45");
+    // A scaled value that rounds up to 1000 stays in the smaller unit.
+    EXPECT_EQ(ByteFormatter::shared().format(999'999).unit, SpeedUnit::kilobytesPerSecond);
+
+    const FormattedByteSpeed unmeasurable{notANumber, SpeedUnit::bytesPerSecond, "1", "1 B/s"};
+    EXPECT_NE(unmeasurable, unmeasurable);
+    std::unordered_set<FormattedByteSpeed> set{
+        {0.0, SpeedUnit::kilobytesPerSecond, "0", "0 KB/s"},
+        {-0.0, SpeedUnit::kilobytesPerSecond, "0", "0 KB/s"}};
+    EXPECT_EQ(set.size(), 1u);
+}
+
+TEST(SpeedUnit, SymbolsAndScales)
+{
+    EXPECT_EQ(allCases<SpeedUnit>().size(), 5u);
+    EXPECT_EQ(rawValue(SpeedUnit::terabytesPerSecond), "TB/s");
+    EXPECT_EQ(fromRawValue<SpeedUnit>("KB/s"), SpeedUnit::kilobytesPerSecond);
+    EXPECT_EQ(fromRawValue<SpeedUnit>("kB/s"), std::nullopt);
+    EXPECT_EQ(scale(SpeedUnit::gigabytesPerSecond), 1e9);
+}
+
+TEST(SpeedFormatter, SpeedsAndRawRatesGiveTheSameText)
+{
+    const SpeedFormatter formatter;
+    for (const Example& e : examples) {
+        EXPECT_EQ(formatter.format(NetworkSpeed(e.bytesPerSecond)),
+                  formatter.format(e.bytesPerSecond));
+        EXPECT_EQ(SpeedFormatter::shared().formatDetails(NetworkSpeed(e.bytesPerSecond)),
+                  formatter.formatDetails(e.bytesPerSecond));
+    }
+    EXPECT_EQ(SpeedFormatter::shared().format(NetworkSpeed(-1)), "0 KB/s");
+}
+
+// Qt sets the process locale from the environment, so a user in Germany runs with a decimal comma.
+TEST(ByteFormatter, IgnoresTheProcessLocale)
+{
+    ScopedLocale german("de_DE.UTF-8");
+    ASSERT_TRUE(german.active()) << "the de_DE.UTF-8 locale is missing (Debian: locales-all)";
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%.2f", 1.5);
+    ASSERT_STREQ(printed, "1,50") << "the locale did not take effect";
+
+    for (const Example& e : examples) {
+        EXPECT_EQ(ByteFormatter::shared().formatString(e.bytesPerSecond), e.displayString)
+            << e.bytesPerSecond;
+    }
+}
+
+// The two-decimal text must be exactly what printf's "%.2f" gives in the POSIX locale, for
+// values across every unit.
+TEST(ByteFormatter, MatchesPosixPrintfRounding)
+{
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<double> exponent(3.0, 16.0);
+    for (int i = 0; i < 200'000; ++i) {
+        double x = std::pow(10.0, exponent(random));
+        if (i % 4 == 0) {
+            // Land on exact ties in the third decimal of the scaled value.
+            x = std::floor(x / 5.0) * 5.0;
+        }
+        const FormattedByteSpeed formatted = ByteFormatter::shared().format(x);
+        char expected[512];
+        std::snprintf(expected, sizeof expected, "%.2f", formatted.value);
+        std::string trimmed = expected;
+        while (trimmed.ends_with('0')) {
+            trimmed.pop_back();
+        }
+        if (trimmed.ends_with('.')) {
+            trimmed.pop_back();
+        }
+        ASSERT_EQ(formatted.formattedValue, trimmed) << "input " << x;
+    }
+}
