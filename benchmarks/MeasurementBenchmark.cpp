@@ -49,8 +49,8 @@ void BM_CalculateAndDecide(benchmark::State& state)
     const NetworkInterface interface("eth0", 2, NetworkInterface::InterfaceType::ethernet);
     std::uint64_t k = 1;
     for (auto _ : state) {
-        const NetworkSnapshot snapshot(k * 1000, k * 300, WallClock::time_point{}, k * 1'000'000'000,
-                                       interface);
+        const NetworkSnapshot snapshot(k * 1000, k * 300, WallClock::time_point{},
+                                       k * 1'000'000'000, interface);
         const SpeedCalculationResult result = calculator.calculateSpeed(snapshot);
         if (const auto measurement = result.measurement()) {
             benchmark::DoNotOptimize(engine.evaluate(*measurement));

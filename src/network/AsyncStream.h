@@ -1,0 +1,218 @@
+#pragma once
+
+#include <coroutine>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include <QObject>
+#include <QThread>
+
+namespace nimbrel {
+
+namespace detail {
+
+template <typename T>
+struct StreamState {
+    std::mutex mutex;
+    std::deque<T> buffer;
+    bool finished = false;   // the producer will send nothing more
+    bool terminated = false; // the stream ended for good, for whatever reason
+    std::coroutine_handle<> waiter;
+    // An object on the waiting reader's thread, kept alive until the reader has been resumed.
+    std::shared_ptr<QObject> waiterContext;
+    std::function<void()> onTermination;
+
+    // Resumes a suspended reader on its own thread, on a later turn of its event loop, never
+    // inside the producer's call.
+    void wakeLocked()
+    {
+        if (!waiter) {
+            return;
+        }
+        auto handle = std::exchange(waiter, {});
+        auto context = std::exchange(waiterContext, {});
+        QMetaObject::invokeMethod(
+            context.get(), [handle, context] { handle.resume(); }, Qt::QueuedConnection);
+    }
+
+    // Runs the termination handler once, outside the lock.
+    void terminate(std::unique_lock<std::mutex>& lock)
+    {
+        if (terminated) {
+            return;
+        }
+        terminated = true;
+        auto handler = std::exchange(onTermination, {});
+        lock.unlock();
+        if (handler) {
+            handler();
+        }
+    }
+};
+
+} // namespace detail
+
+template <typename T>
+class AsyncStreamSink;
+
+// A sequence of values for one reader, buffered without limit and finished by its producer.
+// Read it with `co_await stream.next()` from a coroutine on a thread with an event loop: the
+// result is the next value, or nothing once the stream has ended. Dropping the stream, or
+// cancel(), tells the producer the reader has gone.
+template <typename T>
+class AsyncStream {
+public:
+    AsyncStream(AsyncStream&& other) noexcept = default;
+    AsyncStream& operator=(AsyncStream&& other) noexcept
+    {
+        if (this != &other) {
+            cancel();
+            m_state = std::move(other.m_state);
+            m_context = std::move(other.m_context);
+        }
+        return *this;
+    }
+    AsyncStream(const AsyncStream&) = delete;
+    AsyncStream& operator=(const AsyncStream&) = delete;
+    ~AsyncStream() { cancel(); }
+
+    class NextAwaiter {
+    public:
+        NextAwaiter(std::shared_ptr<detail::StreamState<T>> state, std::shared_ptr<QObject> context)
+            : m_state(std::move(state)), m_context(context)
+        {}
+        bool await_ready()
+        {
+            std::lock_guard lock(m_state->mutex);
+            return !m_state->buffer.empty() || m_state->finished || m_state->terminated;
+        }
+        bool await_suspend(std::coroutine_handle<> handle)
+        {
+            std::lock_guard lock(m_state->mutex);
+            if (!m_state->buffer.empty() || m_state->finished || m_state->terminated) {
+                return false;
+            }
+            m_state->waiter = handle;
+            m_state->waiterContext = m_context;
+            return true;
+        }
+        std::optional<T> await_resume()
+        {
+            std::unique_lock lock(m_state->mutex);
+            if (!m_state->buffer.empty()) {
+                T value = std::move(m_state->buffer.front());
+                m_state->buffer.pop_front();
+                return value;
+            }
+            m_state->terminate(lock);
+            return std::nullopt;
+        }
+
+    private:
+        std::shared_ptr<detail::StreamState<T>> m_state;
+        std::shared_ptr<QObject> m_context;
+    };
+
+    NextAwaiter next()
+    {
+        // The reader resumes on the thread it awaits from.
+        if (!m_context || m_context->thread() != QThread::currentThread()) {
+            // Whichever thread lets go of it last, it is deleted on its own thread.
+            m_context = std::shared_ptr<QObject>(new QObject, [](QObject* o) { o->deleteLater(); });
+        }
+        return NextAwaiter(m_state, m_context);
+    }
+
+    // The reader is done: buffered values are dropped, a suspended read ends with nothing, and
+    // the producer's termination handler runs.
+    void cancel()
+    {
+        if (!m_state) {
+            return;
+        }
+        std::unique_lock lock(m_state->mutex);
+        m_state->buffer.clear();
+        m_state->wakeLocked();
+        m_state->terminate(lock);
+    }
+
+    // Values waiting to be read.
+    std::size_t bufferedCount() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->buffer.size();
+    }
+
+    static std::pair<AsyncStream, AsyncStreamSink<T>> make();
+
+private:
+    explicit AsyncStream(std::shared_ptr<detail::StreamState<T>> state) : m_state(std::move(state))
+    {}
+
+    std::shared_ptr<detail::StreamState<T>> m_state;
+    std::shared_ptr<QObject> m_context;
+};
+
+// The producer's end of one AsyncStream.
+template <typename T>
+class AsyncStreamSink {
+public:
+    // Ignored once the stream has ended.
+    void yield(T value) const
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->finished || m_state->terminated) {
+            return;
+        }
+        m_state->buffer.push_back(std::move(value));
+        m_state->wakeLocked();
+    }
+
+    // The reader gets what is buffered, then the end.
+    void finish() const
+    {
+        std::unique_lock lock(m_state->mutex);
+        if (m_state->finished || m_state->terminated) {
+            return;
+        }
+        m_state->finished = true;
+        m_state->wakeLocked();
+        if (m_state->buffer.empty()) {
+            m_state->terminate(lock);
+        }
+    }
+
+    // Called once when the stream ends for any reason: finished and read to the end, cancelled
+    // or dropped by its reader. Runs on the thread that ended it.
+    void setOnTermination(std::function<void()> handler) const
+    {
+        std::unique_lock lock(m_state->mutex);
+        if (m_state->terminated) {
+            lock.unlock();
+            handler();
+            return;
+        }
+        m_state->onTermination = std::move(handler);
+    }
+
+private:
+    friend class AsyncStream<T>;
+    explicit AsyncStreamSink(std::shared_ptr<detail::StreamState<T>> state)
+        : m_state(std::move(state))
+    {}
+
+    std::shared_ptr<detail::StreamState<T>> m_state;
+};
+
+template <typename T>
+std::pair<AsyncStream<T>, AsyncStreamSink<T>> AsyncStream<T>::make()
+{
+    auto state = std::make_shared<detail::StreamState<T>>();
+    return {AsyncStream<T>(state), AsyncStreamSink<T>(state)};
+}
+
+} // namespace nimbrel

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "NetworkInterfaceStatistics.h"
+#include "NetworkPathState.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace nimbrel {
+
+// Chooses the one interface to measure: the one the current network path uses.
+class NetworkInterfaceSelector {
+public:
+    enum class SelectionReason {
+        activePathInterface,
+        activeInterfaceTypeMatch,
+        primaryUsableFallback
+    };
+
+    class SelectionResult {
+    public:
+        enum class Case {
+            selected,
+            noMatchingInterface,
+            enumerationFailed,
+            noActivePath,
+            noUsableInterfaces
+        };
+
+        static SelectionResult selected(NetworkInterfaceStatistics statistics,
+                                        SelectionReason reason);
+        // Not produced by the selection rules; kept in the vocabulary.
+        static SelectionResult noMatchingInterface(std::optional<std::string> requestedName);
+        static SelectionResult enumerationFailed(std::string message);
+        static SelectionResult noActivePath();
+        static SelectionResult noUsableInterfaces();
+
+        Case kind() const { return m_case; }
+        std::optional<NetworkInterfaceStatistics> selectedStatistics() const;
+        bool isSelected() const { return m_case == Case::selected; }
+        std::optional<SelectionReason> reason() const;
+        // The requested name of noMatchingInterface, or the message of enumerationFailed.
+        std::optional<std::string> text() const;
+
+        friend bool operator==(const SelectionResult&, const SelectionResult&) = default;
+
+    private:
+        struct Selected {
+            NetworkInterfaceStatistics statistics;
+            SelectionReason reason;
+            friend bool operator==(const Selected&, const Selected&) = default;
+        };
+        using Payload = std::variant<std::monostate, Selected, std::optional<std::string>>;
+
+        SelectionResult(Case kind, Payload payload) : m_case(kind), m_payload(std::move(payload)) {}
+
+        Case m_case;
+        Payload m_payload;
+    };
+
+    // Lower is preferred by the fallback rule.
+    static int priority(const NetworkInterfaceStatistics& statistics);
+
+    SelectionResult
+    selectInterface(const NetworkPathState& pathState,
+                    const std::vector<NetworkInterfaceStatistics>& statistics) const;
+};
+
+template <>
+struct EnumTraits<NetworkInterfaceSelector::SelectionReason> {
+    using T = NetworkInterfaceSelector::SelectionReason;
+    static constexpr std::array<std::pair<T, std::string_view>, 3> cases{{
+        {T::activePathInterface, "activePathInterface"},
+        {T::activeInterfaceTypeMatch, "activeInterfaceTypeMatch"},
+        {T::primaryUsableFallback, "primaryUsableFallback"},
+    }};
+};
+
+} // namespace nimbrel

@@ -1,0 +1,182 @@
+#include "SystemNetworkInterfaceProvider.h"
+
+#include "linux/LinkTable.h"
+
+#include <cerrno>
+#include <linux/rtnetlink.h>
+#include <mutex>
+#include <net/if.h>
+#include <optional>
+#include <variant>
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace nimbrel {
+
+namespace {
+
+NetworkInterfaceStatistics record(const LinkTable::Link& link, std::uint64_t received,
+                                  std::uint64_t transmitted, WallClock::time_point timestamp,
+                                  std::uint64_t monotonic)
+{
+    return NetworkInterfaceStatistics(
+        link.name, link.index == 0 ? std::nullopt : std::optional(link.index),
+        link.classification.type, received, transmitted, (link.flags & IFF_UP) != 0,
+        (link.flags & IFF_RUNNING) != 0, (link.flags & IFF_LOOPBACK) != 0,
+        link.classification.isVirtual, timestamp, monotonic);
+}
+
+[[noreturn]] void fail(int error)
+{
+    throw NetworkInterfaceProviderError::enumerationFailed(error);
+}
+
+} // namespace
+
+struct SystemNetworkInterfaceProvider::State {
+    std::mutex mutex;
+    std::optional<LinkTable> table;
+    std::optional<netlink::NetlinkSocket> socket;
+    std::vector<netlink::LinkStatisticsMessage> counters;
+    // Kernels before 4.7 have no statistics dump; they get the full link dump every time.
+    bool statisticsDumpUnsupported = false;
+
+    std::vector<NetworkInterfaceStatistics> read();
+    int dumpCounters();
+};
+
+int SystemNetworkInterfaceProvider::State::dumpCounters()
+{
+    counters.clear();
+    const auto request = netlink::linkStatisticsDumpRequest();
+    return socket->dump(
+        RTM_GETSTATS, request,
+        [this](const netlink::Message& message) {
+            if (message.type != RTM_NEWSTATS) {
+                return;
+            }
+            if (const auto entry = netlink::parseLinkStatistics(message.payload)) {
+                counters.push_back(*entry);
+            }
+        },
+        [this] { counters.clear(); });
+}
+
+std::vector<NetworkInterfaceStatistics> SystemNetworkInterfaceProvider::State::read()
+{
+    std::lock_guard lock(mutex);
+    if (statisticsDumpUnsupported) {
+        return readSystemInterfaceStatistics();
+    }
+    int error = 0;
+    if (!table && !(table = LinkTable::open(error))) {
+        fail(error);
+    }
+    if (!socket && !(socket = netlink::NetlinkSocket::open(error))) {
+        fail(error);
+    }
+    if ((error = table->update()) != 0) {
+        table.reset();
+        fail(error);
+    }
+    error = dumpCounters();
+    if (error == EOPNOTSUPP || error == EINVAL) {
+        statisticsDumpUnsupported = true;
+        return readSystemInterfaceStatistics();
+    }
+    if (error != 0) {
+        socket.reset();
+        fail(error);
+    }
+    const auto timestamp = WallClock::now();
+    const auto monotonic = monotonicNowNanoseconds();
+
+    std::vector<NetworkInterfaceStatistics> result;
+    result.reserve(counters.size());
+    bool reloaded = false;
+    for (const auto& entry : counters) {
+        const LinkTable::Link* link = table->find(entry.index);
+        if (!link && !reloaded) {
+            // A link newer than the notifications we have read so far.
+            reloaded = true;
+            if ((error = table->reload()) != 0) {
+                table.reset();
+                fail(error);
+            }
+            link = table->find(entry.index);
+        }
+        if (link) {
+            result.push_back(
+                record(*link, entry.receivedBytes, entry.transmittedBytes, timestamp, monotonic));
+        }
+    }
+    return result;
+}
+
+SystemNetworkInterfaceProvider::SystemNetworkInterfaceProvider()
+    : m_state(std::make_shared<State>())
+{}
+
+SystemNetworkInterfaceProvider::~SystemNetworkInterfaceProvider() = default;
+
+std::vector<NetworkInterfaceStatistics> SystemNetworkInterfaceProvider::readStatistics()
+{
+    return m_state->read();
+}
+
+QCoro::Task<std::vector<NetworkInterfaceStatistics>>
+SystemNetworkInterfaceProvider::currentInterfaceStatistics()
+{
+    using Outcome =
+        std::variant<std::vector<NetworkInterfaceStatistics>, NetworkInterfaceProviderError>;
+    // The pool task keeps the state alive even if this provider goes first.
+    Outcome outcome = co_await QtConcurrent::run([state = m_state]() -> Outcome {
+        try {
+            return state->read();
+        } catch (const NetworkInterfaceProviderError& error) {
+            return error;
+        }
+    });
+    if (auto* error = std::get_if<NetworkInterfaceProviderError>(&outcome)) {
+        throw *error;
+    }
+    co_return std::get<std::vector<NetworkInterfaceStatistics>>(std::move(outcome));
+}
+
+std::vector<NetworkInterfaceStatistics>
+SystemNetworkInterfaceProvider::readSystemInterfaceStatistics()
+{
+    int error = 0;
+    auto socket = netlink::NetlinkSocket::open(error);
+    if (!socket) {
+        fail(error);
+    }
+    std::vector<netlink::LinkMessage> links;
+    const auto request = netlink::linkDumpRequest(true);
+    error = socket->dump(
+        RTM_GETLINK, request,
+        [&](const netlink::Message& message) {
+            if (message.type != RTM_NEWLINK) {
+                return;
+            }
+            if (auto link = netlink::parseLink(message.payload)) {
+                links.push_back(std::move(*link));
+            }
+        },
+        [&] { links.clear(); });
+    if (error != 0) {
+        fail(error);
+    }
+    const auto timestamp = WallClock::now();
+    const auto monotonic = monotonicNowNanoseconds();
+    std::vector<NetworkInterfaceStatistics> result;
+    result.reserve(links.size());
+    for (const auto& message : links) {
+        result.push_back(record(LinkTable::linkFrom(message), message.receivedBytes.value_or(0),
+                                message.transmittedBytes.value_or(0), timestamp, monotonic));
+    }
+    return result;
+}
+
+} // namespace nimbrel

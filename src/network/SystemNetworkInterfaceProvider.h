@@ -1,0 +1,34 @@
+#pragma once
+
+#include "NetworkInterfaceProviding.h"
+
+#include <memory>
+
+namespace nimbrel {
+
+// Every interface's 64-bit byte counters from the kernel over rtnetlink.
+//
+// A reading is one small statistics dump (RTM_GETSTATS); names, flags and kinds come from a table
+// of links that the kernel's link notifications keep current, so the once-a-second path neither
+// dumps every link's full description nor reads sysfs.
+class SystemNetworkInterfaceProvider : public NetworkInterfaceProviding {
+public:
+    SystemNetworkInterfaceProvider();
+    ~SystemNetworkInterfaceProvider() override;
+
+    // Reads on the shared background pool, off the caller's thread.
+    QCoro::Task<std::vector<NetworkInterfaceStatistics>> currentInterfaceStatistics() override;
+
+    // The same reading on the calling thread. Throws NetworkInterfaceProviderError.
+    std::vector<NetworkInterfaceStatistics> readStatistics();
+
+    // A reading that keeps nothing between calls: one full link dump. Throws
+    // NetworkInterfaceProviderError.
+    static std::vector<NetworkInterfaceStatistics> readSystemInterfaceStatistics();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace nimbrel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "LinuxLinkClassifier.h"
+#include "NetlinkSocket.h"
+#include "RouteMessages.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace nimbrel {
+
+// The kernel's links by index, with what we concluded about each: name, flags and kind. Filled
+// by a link dump and kept current by the kernel's link notifications, so that a reading of the
+// counters needs only the small statistics dump.
+class LinkTable {
+public:
+    struct Link {
+        std::uint32_t index;
+        std::string name;
+        std::uint32_t flags;
+        LinkClassification classification;
+    };
+
+    // On failure returns nothing and sets `error`.
+    static std::optional<LinkTable> open(int& error);
+
+    // Applies the notifications that arrived since the last call; reloads everything when the
+    // kernel dropped some. Returns 0 or an errno.
+    int update();
+    // Reloads every link from a fresh dump. Returns 0 or an errno.
+    int reload();
+
+    const Link* find(std::uint32_t index) const;
+    const std::unordered_map<std::uint32_t, Link>& links() const { return m_links; }
+
+    // What a link message says, classified; sysfs is asked only for links without a kind.
+    static Link linkFrom(const netlink::LinkMessage& message);
+
+private:
+    LinkTable(netlink::NetlinkSocket requests, netlink::NetlinkSocket notifications);
+    void apply(const netlink::Message& message);
+
+    netlink::NetlinkSocket m_requests;
+    netlink::NetlinkSocket m_notifications;
+    std::unordered_map<std::uint32_t, Link> m_links;
+};
+
+} // namespace nimbrel

@@ -1,0 +1,345 @@
+#include "NetlinkSocket.h"
+
+#include <cerrno>
+#include <cstring>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+
+#ifndef NETLINK_GET_STRICT_CHK
+#define NETLINK_GET_STRICT_CHK 12
+#endif
+
+namespace nimbrel::netlink {
+
+namespace {
+
+// Large enough for the kernel's dump chunks (at most 32 KiB unless one message is larger); a
+// truncated datagram makes the buffer grow and the request start over.
+constexpr std::size_t initialBufferSize = 64 * 1024;
+constexpr std::size_t maximumBufferSize = 4 * 1024 * 1024;
+constexpr int maximumDumpAttempts = 5;
+// Deep enough that a burst of events at start does not overflow before we read it.
+constexpr int notificationBufferSize = 1024 * 1024;
+
+} // namespace
+
+bool forEachMessage(Bytes datagram,
+                    const std::function<bool(std::uint16_t, std::uint16_t, std::uint32_t,
+                                             std::uint32_t, Bytes)>& visit)
+{
+    while (!datagram.empty()) {
+        if (datagram.size() < sizeof(nlmsghdr)) {
+            return false;
+        }
+        nlmsghdr header;
+        std::memcpy(&header, datagram.data(), sizeof header);
+        if (header.nlmsg_len < sizeof(nlmsghdr) || header.nlmsg_len > datagram.size()) {
+            return false;
+        }
+        const Bytes payload = datagram.subspan(NLMSG_HDRLEN, header.nlmsg_len - NLMSG_HDRLEN);
+        if (!visit(header.nlmsg_type, header.nlmsg_flags, header.nlmsg_seq, header.nlmsg_pid,
+                   payload)) {
+            return true;
+        }
+        const std::size_t advance = NLMSG_ALIGN(header.nlmsg_len);
+        if (advance >= datagram.size()) {
+            return true;
+        }
+        datagram = datagram.subspan(advance);
+    }
+    return true;
+}
+
+std::optional<NetlinkSocket> NetlinkSocket::open(int& error, std::initializer_list<unsigned> groups,
+                                                 bool nonBlocking)
+{
+    const int descriptor = ::socket(
+        AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), NETLINK_ROUTE);
+    if (descriptor < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    const int on = 1;
+    // Older kernels lack strict checking; the requests are valid either way.
+    ::setsockopt(descriptor, SOL_NETLINK, NETLINK_GET_STRICT_CHK, &on, sizeof on);
+    ::setsockopt(descriptor, SOL_NETLINK, NETLINK_EXT_ACK, &on, sizeof on);
+    if (groups.size() > 0) {
+        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &notificationBufferSize,
+                     sizeof notificationBufferSize);
+    }
+
+    sockaddr_nl local{};
+    local.nl_family = AF_NETLINK;
+    if (::bind(descriptor, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        error = errno;
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    for (const unsigned group : groups) {
+        if (::setsockopt(descriptor, SOL_NETLINK, NETLINK_ADD_MEMBERSHIP, &group, sizeof group) !=
+            0) {
+            error = errno;
+            ::close(descriptor);
+            return std::nullopt;
+        }
+    }
+    socklen_t length = sizeof local;
+    if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        error = errno;
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    return NetlinkSocket(descriptor, local.nl_pid);
+}
+
+NetlinkSocket::NetlinkSocket(int descriptor, std::uint32_t portId)
+    : m_descriptor(descriptor), m_portId(portId), m_buffer(initialBufferSize)
+{}
+
+NetlinkSocket::NetlinkSocket(NetlinkSocket&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_portId(other.m_portId),
+      m_sequence(other.m_sequence), m_buffer(std::move(other.m_buffer))
+{}
+
+NetlinkSocket& NetlinkSocket::operator=(NetlinkSocket&& other) noexcept
+{
+    if (this != &other) {
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+        }
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_portId = other.m_portId;
+        m_sequence = other.m_sequence;
+        m_buffer = std::move(other.m_buffer);
+    }
+    return *this;
+}
+
+NetlinkSocket::~NetlinkSocket()
+{
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+    }
+}
+
+int NetlinkSocket::send(std::uint16_t type, std::uint16_t flags, Bytes request,
+                        std::uint32_t sequence)
+{
+    nlmsghdr header{};
+    header.nlmsg_len = static_cast<std::uint32_t>(NLMSG_LENGTH(request.size()));
+    header.nlmsg_type = type;
+    header.nlmsg_flags = flags;
+    header.nlmsg_seq = sequence;
+    header.nlmsg_pid = m_portId;
+
+    std::vector<std::byte> message(NLMSG_SPACE(request.size()));
+    std::memcpy(message.data(), &header, sizeof header);
+    if (!request.empty()) {
+        std::memcpy(message.data() + NLMSG_HDRLEN, request.data(), request.size());
+    }
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    for (;;) {
+        const ssize_t sent = ::sendto(m_descriptor, message.data(), header.nlmsg_len, 0,
+                                      reinterpret_cast<sockaddr*>(&kernel), sizeof kernel);
+        if (sent >= 0) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
+
+// Reads one datagram of the answer to `sequence`. Sets `finished` at NLMSG_DONE (dumps) or at the
+// answer (single requests), `interrupted` when the kernel marked the dump inconsistent and
+// `truncated` when the datagram did not fit in the buffer.
+int NetlinkSocket::receive(std::uint32_t sequence, bool isDump, const MessageHandler& handler,
+                           bool& finished, bool& interrupted, bool& truncated)
+{
+    sockaddr_nl sender{};
+    iovec vector{m_buffer.data(), m_buffer.size()};
+    msghdr header{};
+    header.msg_name = &sender;
+    header.msg_namelen = sizeof sender;
+    header.msg_iov = &vector;
+    header.msg_iovlen = 1;
+
+    ssize_t received;
+    do {
+        received = ::recvmsg(m_descriptor, &header, 0);
+    } while (received < 0 && errno == EINTR);
+    if (received < 0) {
+        return errno;
+    }
+    if (received == 0) {
+        return ENODATA;
+    }
+    if (header.msg_flags & MSG_TRUNC) {
+        // The rest of the datagram is lost, possibly with the end of the answer in it: the caller
+        // starts over on a fresh socket with a larger buffer.
+        truncated = true;
+        finished = true;
+        return 0;
+    }
+    // Only the kernel may answer; anything else on the socket is ignored.
+    if (sender.nl_pid != 0) {
+        return 0;
+    }
+
+    int error = 0;
+    const Bytes datagram(m_buffer.data(), std::min<std::size_t>(received, m_buffer.size()));
+    const bool wellFormed = forEachMessage(datagram, [&](std::uint16_t type, std::uint16_t flags,
+                                                         std::uint32_t messageSequence,
+                                                         std::uint32_t port, Bytes payload) {
+        if (messageSequence != sequence || port != m_portId) {
+            return true; // a late answer to an earlier request
+        }
+        if (flags & NLM_F_DUMP_INTR) {
+            interrupted = true;
+        }
+        if (type == NLMSG_DONE) {
+            finished = true;
+            // A dump may end with its error in the DONE message.
+            if (payload.size() >= sizeof(int)) {
+                int status;
+                std::memcpy(&status, payload.data(), sizeof status);
+                error = status < 0 ? -status : 0;
+            }
+            return false;
+        }
+        if (type == NLMSG_ERROR) {
+            finished = true;
+            const auto answer = readHeader<nlmsgerr>(payload);
+            error = !answer ? EBADMSG : (answer->error < 0 ? -answer->error : 0);
+            return false;
+        }
+        handler(Message{type, flags, payload});
+        if (!isDump) {
+            finished = true;
+            return false;
+        }
+        return true;
+    });
+    if (!wellFormed && error == 0) {
+        return EBADMSG;
+    }
+    return error;
+}
+
+int NetlinkSocket::dump(std::uint16_t type, Bytes request, const MessageHandler& handler,
+                        const std::function<void()>& restart)
+{
+    for (int attempt = 0; attempt < maximumDumpAttempts; ++attempt) {
+        if (attempt > 0) {
+            restart();
+        }
+        const std::uint32_t sequence = ++m_sequence;
+        if (const int error = send(type, NLM_F_REQUEST | NLM_F_DUMP, request, sequence)) {
+            return error;
+        }
+        bool finished = false;
+        bool interrupted = false;
+        bool truncated = false;
+        while (!finished) {
+            if (const int error =
+                    receive(sequence, true, handler, finished, interrupted, truncated)) {
+                return error;
+            }
+        }
+        if (truncated) {
+            if (const int error = startOverWithLargerBuffer()) {
+                return error;
+            }
+            continue;
+        }
+        if (!interrupted) {
+            return 0;
+        }
+    }
+    return EAGAIN;
+}
+
+int NetlinkSocket::ask(std::uint16_t type, Bytes request, const MessageHandler& handler)
+{
+    for (;;) {
+        const std::uint32_t sequence = ++m_sequence;
+        if (const int error = send(type, NLM_F_REQUEST, request, sequence)) {
+            return error;
+        }
+        bool finished = false;
+        bool interrupted = false;
+        bool truncated = false;
+        while (!finished) {
+            if (const int error =
+                    receive(sequence, false, handler, finished, interrupted, truncated)) {
+                return error;
+            }
+        }
+        if (!truncated) {
+            return 0;
+        }
+        if (const int error = startOverWithLargerBuffer()) {
+            return error;
+        }
+    }
+}
+
+int NetlinkSocket::startOverWithLargerBuffer()
+{
+    if (m_buffer.size() >= maximumBufferSize) {
+        return EMSGSIZE;
+    }
+    int error = 0;
+    auto fresh = open(error);
+    if (!fresh) {
+        return error;
+    }
+    std::swap(m_descriptor, fresh->m_descriptor);
+    m_portId = fresh->m_portId;
+    m_buffer.resize(m_buffer.size() * 4);
+    return 0;
+}
+
+int NetlinkSocket::drainNotifications(const MessageHandler& handler)
+{
+    for (;;) {
+        sockaddr_nl sender{};
+        iovec vector{m_buffer.data(), m_buffer.size()};
+        msghdr header{};
+        header.msg_name = &sender;
+        header.msg_namelen = sizeof sender;
+        header.msg_iov = &vector;
+        header.msg_iovlen = 1;
+        const ssize_t received = ::recvmsg(m_descriptor, &header, MSG_DONTWAIT);
+        if (received < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
+        }
+        if (header.msg_flags & MSG_TRUNC) {
+            // A notification we could not read whole is one we missed.
+            m_buffer.resize(std::min(m_buffer.size() * 4, maximumBufferSize));
+            return ENOBUFS;
+        }
+        if (sender.nl_pid != 0) {
+            continue;
+        }
+        const Bytes datagram(m_buffer.data(), static_cast<std::size_t>(received));
+        if (!forEachMessage(datagram, [&](std::uint16_t type, std::uint16_t flags, std::uint32_t,
+                                          std::uint32_t, Bytes payload) {
+                if (type != NLMSG_DONE && type != NLMSG_ERROR && type != NLMSG_NOOP) {
+                    handler(Message{type, flags, payload});
+                }
+                return true;
+            })) {
+            return EBADMSG;
+        }
+    }
+}
+
+} // namespace nimbrel::netlink

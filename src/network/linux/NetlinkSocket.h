@@ -1,0 +1,79 @@
+#pragma once
+
+#include "NetlinkAttributes.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+namespace nimbrel::netlink {
+
+// One message of a reply, after the checks: it comes from the kernel, answers our request (port
+// and sequence number) and fits in the datagram that carried it.
+struct Message {
+    std::uint16_t type;
+    std::uint16_t flags;
+    Bytes payload;
+};
+
+using MessageHandler = std::function<void(const Message&)>;
+
+// Walks the messages of one datagram; stops at the first header that does not fit. Returns false
+// when the datagram held a malformed message.
+bool forEachMessage(
+    Bytes datagram,
+    const std::function<bool(std::uint16_t type, std::uint16_t flags, std::uint32_t sequence,
+                             std::uint32_t port, Bytes payload)>& visit);
+
+// A NETLINK_ROUTE socket: close-on-exec, strict request checking where the kernel has it, closed
+// with the object. Requests block only for the kernel's own answer, which it produces at once.
+class NetlinkSocket {
+public:
+    // The multicast groups to join (RTNLGRP_*); none for a socket that only asks. On failure
+    // returns nothing and sets `error` to the errno.
+    static std::optional<NetlinkSocket>
+    open(int& error, std::initializer_list<unsigned> groups = {}, bool nonBlocking = false);
+
+    NetlinkSocket(NetlinkSocket&& other) noexcept;
+    NetlinkSocket& operator=(NetlinkSocket&& other) noexcept;
+    NetlinkSocket(const NetlinkSocket&) = delete;
+    NetlinkSocket& operator=(const NetlinkSocket&) = delete;
+    ~NetlinkSocket();
+
+    int descriptor() const { return m_descriptor; }
+    std::uint32_t portId() const { return m_portId; }
+
+    // Asks for a dump and hands each message to `handler`. A dump the kernel marks as
+    // interrupted (the table changed under it) is asked for again, after `restart`, so the
+    // handler sees one consistent dump. Returns 0 or an errno.
+    int dump(std::uint16_t type, Bytes request, const MessageHandler& handler,
+             const std::function<void()>& restart);
+
+    // Sends one request and hands its answer to `handler`. Returns 0 or an errno (the kernel's
+    // NLMSG_ERROR included).
+    int ask(std::uint16_t type, Bytes request, const MessageHandler& handler);
+
+    // Reads every notification that is waiting, without blocking. Returns 0, or ENOBUFS when the
+    // kernel dropped notifications because we fell behind (the caller must resynchronise), or
+    // another errno.
+    int drainNotifications(const MessageHandler& handler);
+
+private:
+    explicit NetlinkSocket(int descriptor, std::uint32_t portId);
+
+    // After a datagram did not fit: the rest of that answer may still be queued, so requests
+    // continue on a new socket (request sockets join no groups) with four times the buffer.
+    int startOverWithLargerBuffer();
+    int send(std::uint16_t type, std::uint16_t flags, Bytes request, std::uint32_t sequence);
+    int receive(std::uint32_t sequence, bool isDump, const MessageHandler& handler, bool& finished,
+                bool& interrupted, bool& truncated);
+
+    int m_descriptor = -1;
+    std::uint32_t m_portId = 0;
+    std::uint32_t m_sequence = 0;
+    std::vector<std::byte> m_buffer;
+};
+
+} // namespace nimbrel::netlink

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <optional>
+
+namespace nimbrel {
+
+// Asks NetworkManager on the system bus whether the primary connection is metered. Nothing when
+// there is no system bus or NetworkManager does not run: then nothing is known.
+std::optional<bool> networkManagerReportsMetered();
+
+} // namespace nimbrel
