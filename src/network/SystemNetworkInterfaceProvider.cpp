@@ -130,14 +130,16 @@ SystemNetworkInterfaceProvider::currentInterfaceStatistics()
 {
     using Outcome =
         std::variant<std::vector<NetworkInterfaceStatistics>, NetworkInterfaceProviderError>;
-    // The pool task keeps the state alive even if this provider goes first.
-    Outcome outcome = co_await QtConcurrent::run([state = m_state]() -> Outcome {
+    // The pool task keeps the state alive even if this provider goes first. (Built in its own
+    // statement: GCC 12 destroys temporaries inside a co_await expression twice.)
+    auto reading = QtConcurrent::run([state = m_state]() -> Outcome {
         try {
             return state->read();
         } catch (const NetworkInterfaceProviderError& error) {
             return error;
         }
     });
+    Outcome outcome = co_await reading;
     if (auto* error = std::get_if<NetworkInterfaceProviderError>(&outcome)) {
         throw *error;
     }

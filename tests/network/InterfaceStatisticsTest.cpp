@@ -146,13 +146,13 @@ TEST(MockNetworkInterfaceProvider, ScriptsListsAndErrorsAndCountsEveryCall)
 {
     const NetworkInterfaceStatistics en0("en0", 1, Type::wifi);
     MockNetworkInterfaceProvider provider({en0});
-    EXPECT_EQ(nimbrel::testing::waitFor(provider.currentInterfaceStatistics()), std::vector{en0});
+    EXPECT_EQ(nimbrel::testing::runTask(provider.currentInterfaceStatistics()), std::vector{en0});
 
     const auto error = NetworkInterfaceProviderError::enumerationFailed(12);
     provider.setError(error);
     for (int i = 0; i < 2; ++i) {
         try {
-            (void)nimbrel::testing::waitFor(provider.currentInterfaceStatistics());
+            (void)nimbrel::testing::runTask(provider.currentInterfaceStatistics());
             ADD_FAILURE() << "no error";
         } catch (const NetworkInterfaceProviderError& thrown) {
             EXPECT_EQ(thrown, error);
@@ -163,6 +163,6 @@ TEST(MockNetworkInterfaceProvider, ScriptsListsAndErrorsAndCountsEveryCall)
     EXPECT_EQ(provider.callCount(), 3);
     provider.setError(std::nullopt);
     provider.setStatistics({});
-    EXPECT_TRUE(nimbrel::testing::waitFor(provider.currentInterfaceStatistics()).empty());
+    EXPECT_TRUE(nimbrel::testing::runTask(provider.currentInterfaceStatistics()).empty());
     EXPECT_EQ(provider.callCount(), 4);
 }

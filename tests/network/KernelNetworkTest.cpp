@@ -1,0 +1,242 @@
+// The path monitor and the counter provider against the real kernel, in a network namespace of
+// this test process with peers in a second namespace. Needs root.
+#include "NetworkNamespace.h"
+#include "network/NetworkPathManager.h"
+#include "network/SystemNetworkInterfaceProvider.h"
+#include "support/AsyncTesting.h"
+#include "support/LogCapture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace nimbrel;
+using nimbrel::testing::LogCapture;
+using nimbrel::testing::NetworkNamespace;
+using nimbrel::testing::nextWithin;
+using nimbrel::testing::runTask;
+using Status = NetworkPathState::ConnectivityStatus;
+
+namespace {
+
+class KernelNetworkTest : public ::testing::Test {
+protected:
+    const std::string peers = "nimbrel-peer-" + std::to_string(::getpid());
+
+    void SetUp() override
+    {
+        if (const auto reason = NetworkNamespace::unavailableReason()) {
+            GTEST_SKIP() << *reason;
+        }
+        ASSERT_TRUE(NetworkNamespace::ip({"netns", "add", peers}));
+        ASSERT_TRUE(NetworkNamespace::ip({"-n", peers, "link", "set", "lo", "up"}));
+    }
+
+    void TearDown() override
+    {
+        if (!NetworkNamespace::unavailableReason()) {
+            // Takes the peer ends, and with them our ends of every pair, away.
+            NetworkNamespace::ip({"netns", "del", peers});
+        }
+    }
+
+    // A veth pair: `local` here with 10.200.<subnet>.1/24, its peer in the peer namespace
+    // with .2.
+    void addPair(const std::string& local, int subnet)
+    {
+        const std::string prefix = "10.200." + std::to_string(subnet) + ".";
+        const std::string peer = "p" + local;
+        ASSERT_TRUE(NetworkNamespace::ip(
+            {"link", "add", local, "type", "veth", "peer", "name", peer, "netns", peers}));
+        ASSERT_TRUE(NetworkNamespace::ip({"addr", "add", prefix + "1/24", "dev", local}));
+        ASSERT_TRUE(NetworkNamespace::ip({"link", "set", local, "up"}));
+        ASSERT_TRUE(
+            NetworkNamespace::ip({"-n", peers, "addr", "add", prefix + "2/24", "dev", peer}));
+        ASSERT_TRUE(NetworkNamespace::ip({"-n", peers, "link", "set", peer, "up"}));
+    }
+
+    // Reads path states until one matches; the last one read otherwise.
+    static std::optional<NetworkPathState>
+    waitForPath(AsyncStream<NetworkPathState>& stream,
+                const std::function<bool(const NetworkPathState&)>& wanted)
+    {
+        std::optional<NetworkPathState> last;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto next = nextWithin(stream, std::chrono::milliseconds(500));
+            if (next && *next) {
+                last = **next;
+                if (wanted(*last)) {
+                    return last;
+                }
+            }
+        }
+        return last;
+    }
+
+    static bool isActive(const NetworkPathState& state, const std::string& name)
+    {
+        return state.status() == Status::satisfied && state.activeInterfaceName() == name;
+    }
+
+    static void sendUdp(const char* address, int datagrams, std::size_t size)
+    {
+        const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(socket, 0);
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(9); // discard
+        ::inet_pton(AF_INET, address, &target.sin_addr);
+        const std::vector<char> payload(size, 'n');
+        for (int i = 0; i < datagrams; ++i) {
+            ASSERT_EQ(::sendto(socket, payload.data(), payload.size(), 0,
+                               reinterpret_cast<sockaddr*>(&target), sizeof target),
+                      static_cast<ssize_t>(size));
+        }
+        ::close(socket);
+    }
+};
+
+} // namespace
+
+TEST_F(KernelNetworkTest, DefaultRouteMakesASatisfiedPathWhoseCountersGrow)
+{
+    addPair("veth0", 1);
+    ASSERT_TRUE(
+        NetworkNamespace::ip({"route", "add", "default", "via", "10.200.1.2", "dev", "veth0"}));
+
+    NetworkPathManager manager;
+    runTask(manager.startMonitoring());
+    auto paths = manager.pathStateStream();
+    const auto path = waitForPath(paths, [](const auto& s) { return isActive(s, "veth0"); });
+    ASSERT_TRUE(path && isActive(*path, "veth0"));
+    EXPECT_EQ(path->activeInterfaceType(), NetworkInterface::InterfaceType::virtual_);
+    EXPECT_EQ(path->availableInterfaces().front().name(), "veth0") << "the active one comes first";
+
+    auto snapshots = manager.snapshotStream();
+    std::optional<NetworkSnapshot> before;
+    while (!before) {
+        const auto next = nextWithin(snapshots);
+        ASSERT_TRUE(next && *next) << "no snapshot";
+        before = **next;
+    }
+    ASSERT_EQ(before->interface()->name(), "veth0");
+
+    constexpr int datagrams = 100;
+    constexpr std::size_t size = 1000;
+    sendUdp("10.200.1.2", datagrams, size);
+
+    std::uint64_t sent = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sent < datagrams * size && std::chrono::steady_clock::now() < deadline) {
+        const auto next = nextWithin(snapshots);
+        ASSERT_TRUE(next && *next);
+        sent = (*next)->transmittedBytes() - before->transmittedBytes();
+    }
+    EXPECT_GE(sent, datagrams * size);
+    runTask(manager.stopMonitoring());
+}
+
+TEST_F(KernelNetworkTest, LosingTheDefaultRouteMakesThePathUnsatisfied)
+{
+    addPair("veth0", 1);
+    ASSERT_TRUE(
+        NetworkNamespace::ip({"route", "add", "default", "via", "10.200.1.2", "dev", "veth0"}));
+    LogCapture logs;
+    NetworkPathManager manager;
+    runTask(manager.startMonitoring());
+    auto paths = manager.pathStateStream();
+    ASSERT_TRUE(waitForPath(paths, [](const auto& s) { return isActive(s, "veth0"); }));
+
+    logs.clear();
+    ASSERT_TRUE(NetworkNamespace::ip({"route", "del", "default"}));
+    const auto lost = waitForPath(paths, [](const auto& s) { return !s.isConnected(); });
+    ASSERT_TRUE(lost && !lost->isConnected());
+    EXPECT_EQ(lost->activeInterfaceName(), std::nullopt);
+    EXPECT_EQ(manager.currentSnapshot(), std::nullopt);
+    const auto messages = logs.messages("nimbrel.network");
+    EXPECT_NE(
+        std::find(
+            messages.begin(), messages.end(),
+            "Network path transitioned to unsatisfied (previous: satisfied). Baseline cleared."),
+        messages.end());
+}
+
+// As policy-routing VPN clients set it up: a rule sends everything to a table of its own whose
+// default route leaves through the tunnel.
+TEST_F(KernelNetworkTest, PolicyRoutingDecidesTheActiveInterface)
+{
+    addPair("veth0", 1);
+    addPair("tunnel0", 2);
+    ASSERT_TRUE(
+        NetworkNamespace::ip({"route", "add", "default", "via", "10.200.1.2", "dev", "veth0"}));
+    NetworkPathManager manager;
+    runTask(manager.startMonitoring());
+    auto paths = manager.pathStateStream();
+    ASSERT_TRUE(waitForPath(paths, [](const auto& s) { return isActive(s, "veth0"); }));
+
+    ASSERT_TRUE(NetworkNamespace::ip(
+        {"route", "add", "default", "via", "10.200.2.2", "dev", "tunnel0", "table", "100"}));
+    ASSERT_TRUE(NetworkNamespace::ip({"rule", "add", "priority", "100", "lookup", "100"}));
+    const auto routed = waitForPath(paths, [](const auto& s) { return isActive(s, "tunnel0"); });
+    ASSERT_TRUE(routed && isActive(*routed, "tunnel0"));
+
+    ASSERT_TRUE(NetworkNamespace::ip({"rule", "del", "priority", "100"}));
+    const auto back = waitForPath(paths, [](const auto& s) { return isActive(s, "veth0"); });
+    ASSERT_TRUE(back && isActive(*back, "veth0"));
+}
+
+TEST_F(KernelNetworkTest, ARecreatedInterfaceHasANewIndex)
+{
+    SystemNetworkInterfaceProvider provider;
+    auto indexOf = [&](const std::string& name) -> std::optional<std::uint32_t> {
+        for (const auto& record : provider.readStatistics()) {
+            if (record.name() == name) {
+                return record.index();
+            }
+        }
+        return std::nullopt;
+    };
+    addPair("again0", 3);
+    const auto first = indexOf("again0");
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(NetworkNamespace::ip({"link", "del", "again0"}));
+    EXPECT_EQ(indexOf("again0"), std::nullopt);
+    addPair("again0", 3);
+    const auto second = indexOf("again0");
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(*first, *second);
+}
+
+TEST_F(KernelNetworkTest, BothReadingsAgreeAndShareOneInstant)
+{
+    addPair("veth0", 1);
+    SystemNetworkInterfaceProvider provider;
+    const auto cached = provider.readStatistics();
+    const auto fresh = SystemNetworkInterfaceProvider::readSystemInterfaceStatistics();
+    ASSERT_EQ(cached.size(), fresh.size());
+    for (std::size_t i = 0; i < cached.size(); ++i) {
+        EXPECT_EQ(cached[i].name(), fresh[i].name());
+        EXPECT_EQ(cached[i].index(), fresh[i].index());
+        EXPECT_EQ(cached[i].type(), fresh[i].type());
+        EXPECT_EQ(cached[i].isUp(), fresh[i].isUp());
+        EXPECT_EQ(cached[i].monotonicTimeNanoseconds(), cached.front().monotonicTimeNanoseconds());
+    }
+    const auto lo =
+        std::find_if(cached.begin(), cached.end(), [](const auto& r) { return r.name() == "lo"; });
+    ASSERT_NE(lo, cached.end());
+    EXPECT_TRUE(lo->isLoopback());
+    EXPECT_EQ(lo->type(), NetworkInterface::InterfaceType::loopback);
+    const auto veth = std::find_if(cached.begin(), cached.end(),
+                                   [](const auto& r) { return r.name() == "veth0"; });
+    ASSERT_NE(veth, cached.end());
+    EXPECT_TRUE(veth->isVirtual());
+    EXPECT_TRUE(veth->isUsable());
+
+    // The asynchronous reading, off this thread, gives the same links.
+    const auto async = runTask(provider.currentInterfaceStatistics());
+    EXPECT_EQ(async.size(), cached.size());
+}

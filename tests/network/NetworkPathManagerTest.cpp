@@ -43,8 +43,8 @@ protected:
     NetworkPathManager manager{paths, counters};
     LogCapture logs;
 
-    void start() { nimbrel::testing::waitFor(manager.startMonitoring()); }
-    void stop() { nimbrel::testing::waitFor(manager.stopMonitoring()); }
+    void start() { nimbrel::testing::runTask(manager.startMonitoring()); }
+    void stop() { nimbrel::testing::runTask(manager.stopMonitoring()); }
     // Delivers a path state as the provider would, and lets the manager handle it.
     void deliver(const NetworkPathState& state)
     {
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(NetworkPathManagerTest, StartsOnceAndStopsOnlyWhatRuns)
 {
-    nimbrel::testing::waitFor(manager.stopMonitoring());
+    nimbrel::testing::runTask(manager.stopMonitoring());
     EXPECT_EQ(paths->cancelCount(), 0);
 
     start();
@@ -179,17 +179,17 @@ TEST_F(NetworkPathManagerTest, UpdatesOfAnotherRunAreDropped)
 {
     start();
     const auto firstRun = manager.currentSessionID();
-    nimbrel::testing::waitFor(
+    nimbrel::testing::runTask(
         manager.handlePathUpdate(NetworkPathState::satisfiedWiFi(), firstRun + 7));
     EXPECT_EQ(manager.currentPathState(), NetworkPathState::unsatisfied());
 
     stop();
     start();
     EXPECT_NE(manager.currentSessionID(), firstRun);
-    nimbrel::testing::waitFor(
+    nimbrel::testing::runTask(
         manager.handlePathUpdate(NetworkPathState::satisfiedWiFi(), firstRun));
     EXPECT_EQ(manager.currentPathState(), NetworkPathState::unsatisfied());
-    nimbrel::testing::waitFor(
+    nimbrel::testing::runTask(
         manager.handlePathUpdate(NetworkPathState::satisfiedWiFi(), manager.currentSessionID()));
     EXPECT_EQ(manager.currentPathState(), NetworkPathState::satisfiedWiFi());
     EXPECT_TRUE(manager.isSamplingTaskActive());

@@ -42,7 +42,7 @@ inline void settle(int turns = 5)
 // Runs the event loop until `task` has finished, and gives back its result or throws its error.
 // (QCoro::waitFor never returns from a task that throws.)
 template <typename T>
-T waitFor(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(30))
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
     std::exception_ptr error;
