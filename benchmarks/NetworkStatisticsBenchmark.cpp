@@ -10,25 +10,24 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <string>
-#include <vector>
-
-#include <QCoreApplication>
-#include <QCoroTask>
-#include <QElapsedTimer>
-
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <fstream>
 #include <ifaddrs.h>
+#include <iostream>
 #include <linux/if_link.h>
 #include <linux/rtnetlink.h>
 #include <netpacket/packet.h>
 #include <sched.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
 
 extern char** environ;
 
@@ -115,7 +114,8 @@ void BM_ProcNetDev(benchmark::State& state)
     for (auto _ : state) {
         const int descriptor = ::open("/proc/net/dev", O_RDONLY | O_CLOEXEC);
         std::size_t length = 0;
-        for (ssize_t n; (n = ::read(descriptor, buffer.data() + length, buffer.size() - length)) > 0;) {
+        for (ssize_t n;
+             (n = ::read(descriptor, buffer.data() + length, buffer.size() - length)) > 0;) {
             length += static_cast<std::size_t>(n);
         }
         ::close(descriptor);
@@ -130,7 +130,8 @@ void BM_ProcNetDev(benchmark::State& state)
                 break;
             }
             if (++line > 2) {
-                const char* colon = static_cast<const char*>(std::memchr(cursor, ':', newline - cursor));
+                const char* colon =
+                    static_cast<const char*>(std::memchr(cursor, ':', newline - cursor));
                 if (colon) {
                     char* next = nullptr;
                     const auto received = std::strtoull(colon + 1, &next, 10);
@@ -153,8 +154,8 @@ void bareDump(benchmark::State& state, std::uint16_t type, const std::vector<std
     auto socket = netlink::NetlinkSocket::open(error);
     for (auto _ : state) {
         std::size_t messages = 0;
-        socket->dump(type, request, [&](const netlink::Message&) { ++messages; },
-                     [&] { messages = 0; });
+        socket->dump(
+            type, request, [&](const netlink::Message&) { ++messages; }, [&] { messages = 0; });
         benchmark::DoNotOptimize(messages);
     }
 }

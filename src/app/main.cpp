@@ -1,13 +1,15 @@
-// Entry point. The panel application is still being built; until then this shows what the build
-// already does: the stored preferences and how speeds are written.
-#include "formatting/SpeedFormatter.h"
+// Entry point. The panel application is still being built; until it exists, `nimbrel` runs the
+// status line: the same measurement, printed as lines.
+#include "ApplicationCoordinator.h"
+#include "QuitSignals.h"
+#include "StatusLine.h"
 #include "preferences/AppConfiguration.h"
-#include "preferences/PreferencesStore.h"
 
-#include <cmath>
-#include <iomanip>
+#include <csignal>
 #include <iostream>
 #include <string_view>
+
+#include <QCoreApplication>
 
 using namespace nimbrel;
 
@@ -19,49 +21,78 @@ void printVersion()
               << " (build " << AppConfiguration::Version::buildNumber() << ")\n";
 }
 
-void printStatus()
+void printHelp()
 {
-    PreferencesStore store;
-    const AppPreferences preferences = store.loadPreferencesNow();
+    std::cout << "Usage: nimbrel [--status-line [--json]] [--help] [--version]\n"
+                 "\n"
+                 "Shows how fast data flows through the network connection in use.\n"
+                 "\n"
+                 "  --status-line  print the title as a line each time it changes, for\n"
+                 "                 terminals, tmux, i3blocks and polybar\n"
+                 "  --json         with --status-line: one JSON object per line for every\n"
+                 "                 measurement and path change (for waybar)\n"
+                 "  --help         show this text\n"
+                 "  --version      show the version\n";
+}
 
-    printVersion();
-    std::cout << "\nThe panel application is not built yet. This build has the measurement core,\n"
-                 "speed formatting and stored preferences.\n\n"
-              << "Preferences (" << store.userDefaults()->filePath().string() << "):\n"
-              << "  displayMode                " << rawValue(preferences.displayMode) << '\n'
-              << "  bothDirectionsStyle        " << rawValue(preferences.bothDirectionsStyle)
-              << '\n'
-              << "  manualDirection            " << rawValue(preferences.manualDirection) << '\n'
-              << "  singleDirectionArrowStyle  " << rawValue(preferences.singleDirectionArrowStyle)
-              << '\n'
-              << "  launchAtLogin              " << (preferences.launchAtLogin ? "true" : "false")
-              << "\n\nHow speeds are shown:\n";
-    for (const double bytesPerSecond : {0.0, 42.5, 1234.0, 1500.0, 2'450'000.0, 3e9}) {
-        const int decimals = bytesPerSecond == std::floor(bytesPerSecond) ? 0 : 1;
-        std::cout << "  " << std::fixed << std::setprecision(decimals) << std::setw(12)
-                  << bytesPerSecond << " bytes/s  ->  "
-                  << SpeedFormatter::shared().format(bytesPerSecond) << '\n';
-    }
+// Stops the measurement before the process ends, whatever asked it to.
+QCoro::Task<> stopAndExit(ApplicationCoordinator* coordinator)
+{
+    co_await coordinator->stop();
+    QCoreApplication::exit(0);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string_view argument = argc > 1 ? argv[1] : "";
-    if (argument == "--version") {
-        printVersion();
-        return 0;
+    bool statusLine = false;
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--version") {
+            printVersion();
+            return 0;
+        }
+        if (argument == "--help" || argument == "-h") {
+            printHelp();
+            return 0;
+        }
+        if (argument == "--status-line") {
+            statusLine = true;
+        } else if (argument == "--json") {
+            json = true;
+        } else {
+            std::cerr << "nimbrel: unknown option " << argument << " (try --help)\n";
+            return 2;
+        }
     }
-    if (argument == "--help" || argument == "-h") {
-        std::cout << "Usage: nimbrel [--help | --version]\n"
-                     "Shows the live network speed in the panel (in development).\n";
-        return 0;
-    }
-    if (!argument.empty()) {
-        std::cerr << "nimbrel: unknown option " << argument << " (try --help)\n";
+    if (json && !statusLine) {
+        std::cerr << "nimbrel: --json goes with --status-line\n";
         return 2;
     }
-    printStatus();
-    return 0;
+    if (!statusLine) {
+        std::cerr << "nimbrel: the panel application is not built yet; showing the status line "
+                     "instead (Ctrl+C quits).\n";
+    }
+
+    // A closed pipe is noticed as a failed write, which ends the program cleanly.
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("nimbrel"));
+
+    ApplicationCoordinator coordinator;
+    bool quitting = false;
+    auto quit = [&] {
+        if (!quitting) {
+            quitting = true;
+            stopAndExit(&coordinator);
+        }
+    };
+    QuitSignals signals([&](int) { quit(); });
+    StatusLine line(coordinator, json ? StatusLine::Format::json : StatusLine::Format::plain);
+    line.setOnOutputClosed(quit);
+    line.start();
+    coordinator.start();
+    return application.exec();
 }

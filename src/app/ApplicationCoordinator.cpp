@@ -1,0 +1,257 @@
+#include "ApplicationCoordinator.h"
+
+#include "network/NetworkPathManager.h"
+
+#include <functional>
+
+#include <QPointer>
+#include <QTimer>
+
+namespace nimbrel {
+
+using Status = NetworkPathState::ConnectivityStatus;
+
+// One of the two loops over the monitor's streams. Cancelling it ends its stream, which wakes
+// the loop at once; the loop also ends when the coordinator is gone or no longer running.
+class ObservationTask {
+public:
+    bool isCancelled() const { return m_cancelled; }
+    void cancel()
+    {
+        m_cancelled = true;
+        if (auto endStream = std::exchange(m_endStream, {})) {
+            endStream();
+        }
+    }
+    void setEndStream(std::function<void()> endStream) { m_endStream = std::move(endStream); }
+
+private:
+    bool m_cancelled = false;
+    std::function<void()> m_endStream;
+};
+
+namespace {
+
+template <typename T, typename Handler>
+QCoro::Task<> observe(AsyncStream<T> stream, std::shared_ptr<ObservationTask> task,
+                      QPointer<ApplicationCoordinator> coordinator, Handler handle)
+{
+    task->setEndStream([&stream] { stream.cancel(); });
+    for (;;) {
+        std::optional<T> element = co_await stream.next();
+        if (!element || task->isCancelled() || !coordinator || !coordinator->isRunning.get()) {
+            break;
+        }
+        handle(*coordinator, *element);
+    }
+    task->setEndStream({});
+}
+
+} // namespace
+
+ApplicationCoordinator::Dependencies ApplicationCoordinator::Dependencies::standard()
+{
+    return Dependencies{
+        std::make_shared<PreferencesStore>(),
+        std::make_shared<NetworkPathManager>(),
+        std::make_shared<NetworkSpeedCalculator>(
+            std::nullopt, NetworkSpeedCalculator::defaultMaximumIntervalSeconds),
+        std::make_shared<DominantDirectionEngine>(),
+        AppPreferences::defaults(),
+    };
+}
+
+ApplicationCoordinator::ApplicationCoordinator(Dependencies dependencies)
+    : preferences(dependencies.initialPreferences),
+      m_preferencesStore(std::move(dependencies.preferencesStore)),
+      m_networkMonitor(std::move(dependencies.networkMonitor)),
+      m_speedCalculator(std::move(dependencies.speedCalculator)),
+      m_directionEngine(std::move(dependencies.directionEngine))
+{}
+
+ApplicationCoordinator::~ApplicationCoordinator()
+{
+    cancelObservationTasks();
+}
+
+void ApplicationCoordinator::cancelObservationTasks()
+{
+    if (auto task = std::exchange(m_pathObservationTask, {})) {
+        task->cancel();
+    }
+    if (auto task = std::exchange(m_snapshotObservationTask, {})) {
+        task->cancel();
+    }
+}
+
+void ApplicationCoordinator::publishNoActivePath()
+{
+    speedResult.set(SpeedCalculationResult::noActivePath());
+    latestMeasurement.set(std::nullopt);
+    dominantDirection.set(NetworkDirection::download);
+}
+
+void ApplicationCoordinator::publishCalculation(const SpeedCalculationResult& result,
+                                                bool resetOnBaselineReset)
+{
+    speedResult.set(result);
+    if (const auto measurement = result.measurement()) {
+        dominantDirection.set(m_directionEngine->evaluate(*measurement).direction);
+        latestMeasurement.set(measurement);
+        return;
+    }
+    latestMeasurement.set(std::nullopt);
+    if (resetOnBaselineReset && result.kind() == SpeedCalculationResult::Case::baselineReset) {
+        m_directionEngine->reset();
+        dominantDirection.set(NetworkDirection::download);
+    }
+}
+
+QCoro::Task<> ApplicationCoordinator::start()
+{
+    const auto state = lifecycleState.get();
+    if (state == ApplicationLifecycleState::running ||
+        state == ApplicationLifecycleState::starting) {
+        co_return;
+    }
+    lifecycleState.set(ApplicationLifecycleState::starting);
+    isRunning.set(true);
+    cancelObservationTasks();
+
+    QPointer<ApplicationCoordinator> self(this);
+    AppPreferences loaded = co_await m_preferencesStore->loadPreferences();
+    if (!self) {
+        co_return;
+    }
+    preferences.set(loaded);
+
+    if (!m_networkMonitor) {
+        lifecycleState.set(ApplicationLifecycleState::running);
+        co_return;
+    }
+    pathState.set(m_networkMonitor->currentPathState());
+    currentSnapshot.set(m_networkMonitor->currentSnapshot());
+
+    if (pathState.get().status() == Status::satisfied && currentSnapshot.get()) {
+        const auto result = m_speedCalculator->calculateSpeed(*currentSnapshot.get());
+        speedResult.set(result);
+        if (const auto measurement = result.measurement()) {
+            dominantDirection.set(m_directionEngine->evaluate(*measurement).direction);
+            latestMeasurement.set(measurement);
+        } else {
+            dominantDirection.set(NetworkDirection::download);
+            latestMeasurement.set(std::nullopt);
+        }
+    } else {
+        publishNoActivePath();
+    }
+
+    bool started = true;
+    try {
+        co_await m_networkMonitor->startMonitoring();
+    } catch (...) {
+        started = false;
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!started) {
+        lifecycleState.set(ApplicationLifecycleState::failed);
+        isRunning.set(false);
+        co_return;
+    }
+
+    m_pathObservationTask = std::make_shared<ObservationTask>();
+    observe(m_networkMonitor->pathStateStream(), m_pathObservationTask, self,
+            [](ApplicationCoordinator& coordinator, const NetworkPathState& state) {
+                coordinator.handlePathState(state);
+            });
+    m_snapshotObservationTask = std::make_shared<ObservationTask>();
+    observe(m_networkMonitor->snapshotStream(), m_snapshotObservationTask, self,
+            [](ApplicationCoordinator& coordinator, const NetworkSnapshot& snapshot) {
+                coordinator.handleSnapshot(snapshot);
+            });
+    lifecycleState.set(ApplicationLifecycleState::running);
+}
+
+void ApplicationCoordinator::handlePathState(const NetworkPathState& state)
+{
+    pathState.set(state);
+    if (state.status() == Status::satisfied) {
+        return;
+    }
+    m_speedCalculator->reset();
+    m_directionEngine->reset();
+    publishNoActivePath();
+}
+
+void ApplicationCoordinator::handleSnapshot(const NetworkSnapshot& snapshot)
+{
+    currentSnapshot.set(snapshot);
+    if (pathState.get().status() == Status::satisfied) {
+        publishCalculation(m_speedCalculator->calculateSpeed(snapshot), true);
+        return;
+    }
+    m_speedCalculator->reset();
+    m_directionEngine->reset();
+    publishNoActivePath();
+}
+
+QCoro::Task<> ApplicationCoordinator::stop()
+{
+    const auto state = lifecycleState.get();
+    if (state == ApplicationLifecycleState::stopped ||
+        state == ApplicationLifecycleState::notStarted) {
+        co_return;
+    }
+    lifecycleState.set(ApplicationLifecycleState::stopping);
+    cancelObservationTasks();
+    if (m_networkMonitor) {
+        QPointer<ApplicationCoordinator> self(this);
+        co_await m_networkMonitor->stopMonitoring();
+        if (!self) {
+            co_return;
+        }
+    }
+    m_speedCalculator->reset();
+    m_directionEngine->reset();
+    speedResult.set(SpeedCalculationResult::noActivePath());
+    latestMeasurement.set(std::nullopt);
+    currentSnapshot.set(std::nullopt);
+    dominantDirection.set(NetworkDirection::download);
+    isRunning.set(false);
+    lifecycleState.set(ApplicationLifecycleState::stopped);
+}
+
+void ApplicationCoordinator::applyPreferences(const AppPreferences& newPreferences)
+{
+    if (auto* store = dynamic_cast<PreferencesStore*>(m_preferencesStore.get())) {
+        store->savePreferencesNow(newPreferences);
+    } else {
+        // Saved on a later turn; a failure is ignored, the change is shown all the same.
+        QPointer<ApplicationCoordinator> self(this);
+        QTimer::singleShot(0, this, [self, newPreferences]() -> void {
+            if (!self) {
+                return;
+            }
+            [](std::shared_ptr<PreferencesStoring> store, AppPreferences value) -> QCoro::Task<> {
+                try {
+                    co_await store->savePreferences(value);
+                } catch (...) {
+                }
+            }(self->m_preferencesStore, newPreferences);
+        });
+    }
+    preferences.set(newPreferences);
+}
+
+QCoro::Task<> ApplicationCoordinator::updatePreferences(AppPreferences newPreferences)
+{
+    QPointer<ApplicationCoordinator> self(this);
+    co_await m_preferencesStore->savePreferences(newPreferences);
+    if (self) {
+        preferences.set(newPreferences);
+    }
+}
+
+} // namespace nimbrel

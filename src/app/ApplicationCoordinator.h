@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ApplicationLifecycleState.h"
+#include "ObservableProperty.h"
+#include "measurement/DominantDirectionEngine.h"
+#include "measurement/NetworkSpeedCalculator.h"
+#include "network/NetworkMonitoring.h"
+#include "preferences/PreferencesStore.h"
+
+#include <memory>
+
+#include <QCoroTask>
+#include <QObject>
+
+namespace nimbrel {
+
+class ObservationTask;
+
+// Owns the measurement pipeline: starts the network monitor, turns every snapshot taken on a
+// satisfied path into speeds and a dominant direction, and publishes what the interface shows.
+// Lives on the main thread; every property changes there.
+class ApplicationCoordinator : public QObject {
+    Q_OBJECT
+
+public:
+    struct Dependencies {
+        std::shared_ptr<PreferencesStoring> preferencesStore;
+        // Absent: nothing is measured.
+        std::shared_ptr<NetworkMonitoring> networkMonitor;
+        std::shared_ptr<NetworkSpeedCalculator> speedCalculator;
+        std::shared_ptr<DominantDirectionEngine> directionEngine;
+        AppPreferences initialPreferences = AppPreferences::defaults();
+
+        // The production set: the standard preferences, the system network monitor, a calculator
+        // with a 10-second maximum interval and the default direction engine.
+        static Dependencies standard();
+    };
+
+    explicit ApplicationCoordinator(Dependencies dependencies = Dependencies::standard());
+    ~ApplicationCoordinator() override;
+
+    ObservableProperty<AppPreferences> preferences;
+    ObservableProperty<ApplicationLifecycleState> lifecycleState{
+        ApplicationLifecycleState::notStarted};
+    ObservableProperty<NetworkPathState> pathState{NetworkPathState::unsatisfied()};
+    ObservableProperty<std::optional<NetworkSnapshot>> currentSnapshot{std::nullopt};
+    ObservableProperty<SpeedCalculationResult> speedResult{SpeedCalculationResult::noActivePath()};
+    ObservableProperty<std::optional<SpeedMeasurement>> latestMeasurement{std::nullopt};
+    ObservableProperty<NetworkDirection> dominantDirection{NetworkDirection::download};
+    ObservableProperty<bool> isRunning{false};
+
+    QCoro::Task<> start();
+    QCoro::Task<> stop();
+    // Saves the change and publishes it.
+    void applyPreferences(const AppPreferences& preferences);
+    // Publishes only once the store has saved; a failed save reaches the caller.
+    QCoro::Task<> updatePreferences(AppPreferences preferences);
+
+    const std::shared_ptr<NetworkMonitoring>& networkMonitor() const { return m_networkMonitor; }
+
+private:
+    void cancelObservationTasks();
+    void publishNoActivePath();
+    void publishCalculation(const SpeedCalculationResult& result, bool resetOnBaselineReset);
+    void handlePathState(const NetworkPathState& state);
+    void handleSnapshot(const NetworkSnapshot& snapshot);
+
+    std::shared_ptr<PreferencesStoring> m_preferencesStore;
+    std::shared_ptr<NetworkMonitoring> m_networkMonitor;
+    std::shared_ptr<NetworkSpeedCalculator> m_speedCalculator;
+    std::shared_ptr<DominantDirectionEngine> m_directionEngine;
+    std::shared_ptr<ObservationTask> m_pathObservationTask;
+    std::shared_ptr<ObservationTask> m_snapshotObservationTask;
+};
+
+} // namespace nimbrel

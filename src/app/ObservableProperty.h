@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace nimbrel {
+
+// Ends a subscription when it goes away.
+class Subscription {
+public:
+    Subscription() = default;
+    explicit Subscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
+    Subscription(Subscription&& other) noexcept : m_cancel(std::exchange(other.m_cancel, {})) {}
+    Subscription& operator=(Subscription&& other) noexcept
+    {
+        if (this != &other) {
+            cancel();
+            m_cancel = std::exchange(other.m_cancel, {});
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { cancel(); }
+
+    void cancel()
+    {
+        if (auto cancel = std::exchange(m_cancel, {})) {
+            cancel();
+        }
+    }
+
+private:
+    std::function<void()> m_cancel;
+};
+
+// A value that announces every assignment to its subscribers, on the assigning thread, before the
+// new value is stored, also when it does not change; a new subscriber hears the current value at
+// once. Belongs to one thread.
+template <typename T>
+class ObservableProperty {
+public:
+    using Observer = std::function<void(const T&)>;
+
+    explicit ObservableProperty(T initial) : m_value(std::move(initial)) {}
+
+    const T& get() const { return m_value; }
+
+    void set(T value)
+    {
+        // Observers may subscribe or cancel while being told, so tell a snapshot of them.
+        const auto observers = m_state->observers;
+        for (const auto& [id, observer] : observers) {
+            observer(value);
+        }
+        m_value = std::move(value);
+    }
+
+    [[nodiscard]] Subscription subscribe(Observer observer)
+    {
+        const std::uint64_t id = ++m_state->nextID;
+        m_state->observers.emplace(id, observer);
+        observer(m_value);
+        return Subscription([weak = std::weak_ptr<State>(m_state), id] {
+            if (auto state = weak.lock()) {
+                state->observers.erase(id);
+            }
+        });
+    }
+
+private:
+    struct State {
+        std::uint64_t nextID = 0;
+        std::map<std::uint64_t, Observer> observers;
+    };
+
+    T m_value;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+} // namespace nimbrel

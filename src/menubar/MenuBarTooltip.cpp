@@ -1,0 +1,17 @@
+#include "MenuBarTooltip.h"
+
+namespace nimbrel {
+
+std::string MenuBarTooltip::text(const std::string& title, bool isConnected,
+                                 const std::optional<std::string>& interfaceName)
+{
+    if (!isConnected) {
+        return title + "\nNo network connection";
+    }
+    if (!interfaceName) {
+        return title + "\nWaiting for the first measurement";
+    }
+    return title + "\nMeasuring " + *interfaceName;
+}
+
+} // namespace nimbrel

@@ -1,0 +1,244 @@
+#include "app/ApplicationCoordinator.h"
+
+#include "ScriptedNetworkMonitor.h"
+#include "preferences/InMemoryPreferencesStore.h"
+#include "support/AsyncTesting.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+using namespace nimbrel;
+using nimbrel::testing::runTask;
+using nimbrel::testing::ScriptedNetworkMonitor;
+using nimbrel::testing::settle;
+using State = ApplicationLifecycleState;
+using Result = SpeedCalculationResult;
+using Type = NetworkInterface::InterfaceType;
+
+namespace {
+
+constexpr std::uint64_t second = 1'000'000'000;
+
+NetworkSnapshot snapshot(std::uint64_t received, std::uint64_t sent, std::uint64_t seconds,
+                         const char* interface = "en0")
+{
+    return NetworkSnapshot(received, sent, WallClock::time_point{}, seconds * second,
+                           NetworkInterface(interface, 1, Type::wifi));
+}
+
+const AppPreferences stored{DisplayMode::singleDirectionAutomatic};
+
+class ApplicationCoordinatorTest : public ::testing::Test {
+protected:
+    std::shared_ptr<ScriptedNetworkMonitor> monitor = std::make_shared<ScriptedNetworkMonitor>();
+    std::shared_ptr<InMemoryPreferencesStore> store =
+        std::make_shared<InMemoryPreferencesStore>(stored);
+    std::shared_ptr<NetworkSpeedCalculator> calculator =
+        std::make_shared<NetworkSpeedCalculator>(std::nullopt, 10.0);
+    std::shared_ptr<DominantDirectionEngine> engine = std::make_shared<DominantDirectionEngine>();
+
+    std::unique_ptr<ApplicationCoordinator> make(bool withMonitor = true)
+    {
+        return std::make_unique<ApplicationCoordinator>(
+            ApplicationCoordinator::Dependencies{store, withMonitor ? monitor : nullptr, calculator,
+                                                 engine, AppPreferences::defaults()});
+    }
+    // Upload well ahead of download, so two of these switch the engine to upload.
+    void sendUploadHeavy(std::uint64_t seconds, std::uint64_t& sent)
+    {
+        sent += 200'000;
+        monitor->sendSnapshot(snapshot(1000 * seconds, sent, seconds));
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(ApplicationCoordinatorTest, StartsOnceAndLoadsThePreferences)
+{
+    auto coordinator = make();
+    EXPECT_EQ(coordinator->lifecycleState.get(), State::notStarted);
+    runTask(coordinator->start());
+    runTask(coordinator->start());
+    EXPECT_EQ(monitor->startCount, 1);
+    EXPECT_EQ(coordinator->lifecycleState.get(), State::running);
+    EXPECT_TRUE(coordinator->isRunning.get());
+    EXPECT_EQ(coordinator->preferences.get(), stored);
+    // Nothing sampled yet: the initial reading shows no path.
+    EXPECT_EQ(coordinator->speedResult.get(), Result::noActivePath());
+    EXPECT_EQ(coordinator->dominantDirection.get(), NetworkDirection::download);
+}
+
+TEST_F(ApplicationCoordinatorTest, WithoutAMonitorNothingIsMeasured)
+{
+    auto coordinator = make(false);
+    runTask(coordinator->start());
+    EXPECT_EQ(coordinator->lifecycleState.get(), State::running);
+    EXPECT_TRUE(coordinator->isRunning.get());
+    EXPECT_EQ(coordinator->preferences.get(), stored);
+    EXPECT_EQ(coordinator->speedResult.get(), Result::noActivePath());
+    runTask(coordinator->stop());
+    EXPECT_EQ(coordinator->lifecycleState.get(), State::stopped);
+}
+
+TEST_F(ApplicationCoordinatorTest, AFailedStartIsAStateAndCanBeRetried)
+{
+    monitor->pathState = NetworkPathState::satisfiedWiFi();
+    monitor->snapshot = snapshot(100, 100, 1);
+    monitor->failToStart = true;
+    auto coordinator = make();
+    runTask(coordinator->start());
+    EXPECT_EQ(coordinator->lifecycleState.get(), State::failed);
+    EXPECT_FALSE(coordinator->isRunning.get());
+    // The initial reading was published before the failure.
+    EXPECT_EQ(coordinator->speedResult.get(), Result::baselineEstablished());
+    EXPECT_EQ(coordinator->pathState.get(), NetworkPathState::satisfiedWiFi());
+
+    monitor->failToStart = false;
+    runTask(coordinator->start());
+    EXPECT_EQ(coordinator->lifecycleState.get(), State::running);
+    runTask(coordinator->stop());
+    EXPECT_EQ(coordinator->lifecycleState.get(), State::stopped);
+}
+
+TEST_F(ApplicationCoordinatorTest, MeasuresSnapshotsOnASatisfiedPath)
+{
+    monitor->pathState = NetworkPathState::satisfiedWiFi();
+    auto coordinator = make();
+    runTask(coordinator->start());
+    settle();
+    std::uint64_t sent = 0;
+    sendUploadHeavy(1, sent);
+    EXPECT_EQ(coordinator->speedResult.get(), Result::baselineEstablished());
+    EXPECT_EQ(coordinator->latestMeasurement.get(), std::nullopt);
+    sendUploadHeavy(2, sent);
+    ASSERT_TRUE(coordinator->latestMeasurement.get().has_value());
+    EXPECT_EQ(coordinator->latestMeasurement.get()->uploadBytesPerSecond(), 200'000.0);
+    sendUploadHeavy(3, sent);
+    EXPECT_EQ(coordinator->dominantDirection.get(), NetworkDirection::upload);
+
+    // A rejected sample clears the measurement but keeps the direction.
+    monitor->sendSnapshot(snapshot(3000, sent, 3));
+    settle();
+    EXPECT_EQ(coordinator->speedResult.get(),
+              Result::sampleRejected(SampleRejectionReason::zeroElapsedNanoseconds));
+    EXPECT_EQ(coordinator->latestMeasurement.get(), std::nullopt);
+    EXPECT_EQ(coordinator->dominantDirection.get(), NetworkDirection::upload);
+
+    // Another interface resets the baseline and the engine: download again.
+    monitor->sendSnapshot(snapshot(0, 0, 4, "eth0"));
+    settle();
+    EXPECT_EQ(coordinator->speedResult.get(),
+              Result::baselineReset(BaselineResetReason::interfaceChanged));
+    EXPECT_EQ(coordinator->dominantDirection.get(), NetworkDirection::download);
+    EXPECT_EQ(engine->currentDirection(), NetworkDirection::download);
+}
+
+TEST_F(ApplicationCoordinatorTest, LosingThePathResetsTheMeasurement)
+{
+    monitor->pathState = NetworkPathState::satisfiedWiFi();
+    auto coordinator = make();
+    runTask(coordinator->start());
+    settle();
+    std::uint64_t sent = 0;
+    for (std::uint64_t s = 1; s <= 3; ++s) {
+        sendUploadHeavy(s, sent);
+    }
+    ASSERT_EQ(coordinator->dominantDirection.get(), NetworkDirection::upload);
+    const auto lastSnapshot = coordinator->currentSnapshot.get();
+
+    monitor->sendPath(NetworkPathState::requiresConnection());
+    settle();
+    EXPECT_EQ(coordinator->pathState.get(), NetworkPathState::requiresConnection());
+    EXPECT_EQ(coordinator->speedResult.get(), Result::noActivePath());
+    EXPECT_EQ(coordinator->latestMeasurement.get(), std::nullopt);
+    EXPECT_EQ(coordinator->dominantDirection.get(), NetworkDirection::download);
+    EXPECT_EQ(coordinator->currentSnapshot.get(), lastSnapshot) << "the last snapshot stays";
+    EXPECT_EQ(calculator->baselineSnapshot(), std::nullopt);
+
+    // A snapshot without a path is shown but not measured.
+    monitor->sendSnapshot(snapshot(9000, sent, 4));
+    settle();
+    EXPECT_EQ(coordinator->currentSnapshot.get()->receivedBytes(), 9000u);
+    EXPECT_EQ(coordinator->speedResult.get(), Result::noActivePath());
+    EXPECT_EQ(calculator->baselineSnapshot(), std::nullopt);
+
+    // Back on a path, the first snapshot starts a new baseline; the direction stays.
+    monitor->sendPath(NetworkPathState::satisfiedWiFi());
+    settle();
+    monitor->sendSnapshot(snapshot(10000, sent, 5));
+    settle();
+    EXPECT_EQ(coordinator->speedResult.get(), Result::baselineEstablished());
+    EXPECT_EQ(coordinator->latestMeasurement.get(), std::nullopt);
+    EXPECT_EQ(coordinator->dominantDirection.get(), NetworkDirection::download);
+}
+
+TEST_F(ApplicationCoordinatorTest, StopClearsEverythingOnce)
+{
+    auto coordinator = make();
+    runTask(coordinator->stop());
+    EXPECT_EQ(coordinator->lifecycleState.get(), State::notStarted) << "stop before start";
+
+    monitor->pathState = NetworkPathState::satisfiedWiFi();
+    runTask(coordinator->start());
+    settle();
+    std::uint64_t sent = 0;
+    sendUploadHeavy(1, sent);
+    sendUploadHeavy(2, sent);
+    ASSERT_TRUE(coordinator->latestMeasurement.get().has_value());
+
+    runTask(coordinator->stop());
+    EXPECT_EQ(coordinator->lifecycleState.get(), State::stopped);
+    EXPECT_FALSE(coordinator->isRunning.get());
+    EXPECT_EQ(coordinator->latestMeasurement.get(), std::nullopt);
+    EXPECT_EQ(coordinator->currentSnapshot.get(), std::nullopt);
+    EXPECT_EQ(coordinator->speedResult.get(), Result::noActivePath());
+    EXPECT_EQ(monitor->stopCount, 1);
+    runTask(coordinator->stop());
+    EXPECT_EQ(monitor->stopCount, 1);
+
+    // Snapshots after the stop reach nobody.
+    monitor->sendSnapshot(snapshot(1, 1, 9));
+    settle();
+    EXPECT_EQ(coordinator->currentSnapshot.get(), std::nullopt);
+}
+
+TEST_F(ApplicationCoordinatorTest, ObservablePropertiesAnnounceEveryAssignmentBeforeStoring)
+{
+    auto coordinator = make();
+    std::vector<std::pair<NetworkDirection, NetworkDirection>> heard; // (announced, stored then)
+    auto subscription = coordinator->dominantDirection.subscribe([&](NetworkDirection value) {
+        heard.emplace_back(value, coordinator->dominantDirection.get());
+    });
+    ASSERT_EQ(heard.size(), 1u) << "a new subscriber hears the current value";
+    runTask(coordinator->start());
+    // The start publishes download again: announced although unchanged.
+    EXPECT_GE(heard.size(), 2u);
+    coordinator->dominantDirection.set(NetworkDirection::upload);
+    EXPECT_EQ(heard.back(), std::make_pair(NetworkDirection::upload, NetworkDirection::download));
+    const auto count = heard.size();
+    subscription.cancel();
+    coordinator->dominantDirection.set(NetworkDirection::download);
+    EXPECT_EQ(heard.size(), count);
+}
+
+TEST(ApplicationCoordinator, AppliedPreferencesAreSavedBeforeTheyArePublished)
+{
+    nimbrel::testing::TemporaryDirectory folder;
+    auto defaults = std::make_shared<UserDefaults>(folder.path() / "preferences.json");
+    auto store = std::make_shared<PreferencesStore>(defaults);
+    ApplicationCoordinator coordinator(ApplicationCoordinator::Dependencies{
+        store, nullptr, std::make_shared<NetworkSpeedCalculator>(std::nullopt, 10.0),
+        std::make_shared<DominantDirectionEngine>(), AppPreferences::defaults()});
+    AppPreferences changed;
+    changed.displayMode = DisplayMode::singleDirectionManual;
+    std::optional<AppPreferences> storedWhenAnnounced;
+    auto subscription = coordinator.preferences.subscribe([&](const AppPreferences& value) {
+        if (value == changed) {
+            storedWhenAnnounced = PreferencesStore(defaults).loadPreferencesNow();
+        }
+    });
+    coordinator.applyPreferences(changed);
+    EXPECT_EQ(storedWhenAnnounced, changed);
+    EXPECT_EQ(coordinator.preferences.get(), changed);
+}
