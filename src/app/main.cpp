@@ -2,7 +2,7 @@
 // status line: the same measurement, printed as lines.
 #include "ApplicationCoordinator.h"
 #include "QuitSignals.h"
-#include "StatusLine.h"
+#include "menubar/StatusLine.h"
 #include "preferences/AppConfiguration.h"
 
 #include <csignal>

@@ -1,8 +1,8 @@
 #include "StatusLine.h"
 
-#include "menubar/MenuBarContent.h"
-#include "menubar/MenuBarRenderer.h"
-#include "menubar/MenuBarTooltip.h"
+#include "MenuBarContent.h"
+#include "MenuBarRenderer.h"
+#include "MenuBarTooltip.h"
 
 #include <poll.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApplicationCoordinator.h"
+#include "app/ApplicationCoordinator.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "app/StatusLine.h"
+#include "menubar/StatusLine.h"
 
-#include "ScriptedNetworkMonitor.h"
+#include "app/ScriptedNetworkMonitor.h"
 #include "preferences/InMemoryPreferencesStore.h"
 #include "support/AsyncTesting.h"
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "MenuBarContent.h"
+#include "StatusItemPresenting.h"
+#include "app/ApplicationCoordinator.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+
+namespace nimbrel {
+
+// Owns the status item: shows the coordinator's state as its title, redrawn only when the
+// content changes, with the menu "Settings..." and "Quit Nimbrel".
+class MenuBarManager : public QObject {
+    Q_OBJECT
+
+public:
+    using StatusItemFactory = std::function<std::unique_ptr<StatusItemPresenting>()>;
+
+    MenuBarManager(std::shared_ptr<ApplicationCoordinator> coordinator,
+                   StatusItemFactory statusItems);
+    ~MenuBarManager() override;
+
+    void start();
+    void stop();
+    void updateContent();
+
+    void handleSettingsAction();
+    void handleQuitAction();
+
+    // How "Settings..." opens the settings window, and how "Quit Nimbrel" asks to quit.
+    std::function<void()> onOpenSettings;
+    std::function<void()> onQuit;
+
+    StatusItemPresenting* statusItem() const { return m_statusItem.get(); }
+    const std::optional<MenuBarContent>& lastRenderedContent() const
+    {
+        return m_lastRenderedContent;
+    }
+    std::int64_t renderCount() const { return m_renderCount; }
+    bool isRunning() const { return m_isRunning; }
+
+private:
+    template <typename T>
+    Subscription observe(ObservableProperty<T>& property);
+
+    std::shared_ptr<ApplicationCoordinator> m_coordinator;
+    StatusItemFactory m_statusItems;
+    std::unique_ptr<StatusItemPresenting> m_statusItem;
+    std::optional<MenuBarContent> m_lastRenderedContent;
+    std::int64_t m_renderCount = 0;
+    bool m_isRunning = false;
+    std::vector<Subscription> m_cancellables;
+};
+
+} // namespace nimbrel

@@ -1,0 +1,22 @@
+#include "MenuBarMenuBuilder.h"
+
+#include "preferences/AppConfiguration.h"
+
+namespace nimbrel {
+
+MenuModel MenuBarMenuBuilder::buildMenu(std::function<void()> settingsAction,
+                                        std::function<void()> quitAction)
+{
+    using Kind = MenuModel::Item::Kind;
+    return MenuModel{
+        std::string(AppConfiguration::appName),
+        {
+            {Kind::action, "Settings...", ",", std::move(settingsAction)},
+            {Kind::separator, {}, {}, {}},
+            {Kind::action, "Quit " + std::string(AppConfiguration::appName), "q",
+             std::move(quitAction)},
+        },
+    };
+}
+
+} // namespace nimbrel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "MenuBarMenuBuilder.h"
+#include "MenuBarRenderer.h"
+
+#include <string>
+#include <vector>
+
+namespace nimbrel {
+
+// One item in the desktop's status area: a title, a tooltip and a menu. Created when the
+// menu-bar manager starts and destroyed when it stops, which removes it from the panel.
+class StatusItemPresenting {
+public:
+    virtual ~StatusItemPresenting() = default;
+
+    virtual void setMenu(MenuModel menu) = 0;
+    // `runs` for painted titles, `plainText` for text labels and accessibility.
+    virtual void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) = 0;
+    virtual void setToolTip(const std::string& toolTip) = 0;
+};
+
+} // namespace nimbrel
