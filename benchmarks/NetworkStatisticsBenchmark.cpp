@@ -6,6 +6,7 @@
 #include "network/SystemNetworkInterfaceProvider.h"
 #include "network/linux/NetlinkSocket.h"
 #include "network/linux/RouteMessages.h"
+#include "support/NetworkNamespace.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,10 +18,7 @@
 #include <linux/if_link.h>
 #include <linux/rtnetlink.h>
 #include <netpacket/packet.h>
-#include <sched.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,28 +27,11 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
-extern char** environ;
-
 using namespace nimbrel;
 
 namespace {
 
-bool runIp(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), "ip");
-    std::vector<char*> argv;
-    for (auto& word : arguments) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (::posix_spawnp(&child, "ip", nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using nimbrel::testing::NetworkNamespace;
 
 int currentPairs = 0;
 
@@ -72,7 +53,7 @@ void ensureInterfaces(int interfaces)
             out << "link del b" << i << "\n";
         }
     }
-    if (!runIp({"-batch", batch})) {
+    if (!NetworkNamespace::ip({"-batch", batch})) {
         std::cerr << "ip -batch failed\n";
         std::exit(1);
     }
@@ -198,18 +179,18 @@ bool waitForPath(AsyncStream<NetworkPathState>& stream, Predicate wanted)
 void BM_PathChangeToSubscriber(benchmark::State& state)
 {
     ensureInterfaces(2);
-    runIp({"addr", "add", "10.201.0.1/24", "dev", "b0"});
+    NetworkNamespace::ip({"addr", "add", "10.201.0.1/24", "dev", "b0"});
     NetworkPathManager manager;
     auto start = manager.startMonitoring();
     auto paths = manager.pathStateStream();
     for (auto _ : state) {
-        runIp({"route", "add", "default", "via", "10.201.0.2", "dev", "b0"});
+        NetworkNamespace::ip({"route", "add", "default", "via", "10.201.0.2", "dev", "b0"});
         if (!waitForPath(paths, [](const NetworkPathState& s) { return s.isConnected(); })) {
             state.SkipWithError("no satisfied path");
             break;
         }
         const auto before = std::chrono::steady_clock::now();
-        runIp({"route", "del", "default"});
+        NetworkNamespace::ip({"route", "del", "default"});
         if (!waitForPath(paths, [](const NetworkPathState& s) { return !s.isConnected(); })) {
             state.SkipWithError("no unsatisfied path");
             break;
@@ -224,12 +205,11 @@ void BM_PathChangeToSubscriber(benchmark::State& state)
 int main(int argc, char** argv)
 {
     // Before any thread exists: every thread started later shares the namespace.
-    if (::unshare(CLONE_NEWNET) != 0) {
-        std::cout << "network_benchmark: skipped, needs root to create a network namespace ("
-                  << std::strerror(errno) << ")\n";
+    NetworkNamespace::enterPrivate();
+    if (const auto reason = NetworkNamespace::unavailableReason()) {
+        std::cout << "network_benchmark: skipped, " << *reason << "\n";
         return 0;
     }
-    runIp({"link", "set", "lo", "up"});
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
 

@@ -1,10 +1,10 @@
 // The path monitor and the counter provider against the real kernel, in a network namespace of
 // this test process with peers in a second namespace. Needs root.
-#include "NetworkNamespace.h"
 #include "network/NetworkPathManager.h"
 #include "network/SystemNetworkInterfaceProvider.h"
 #include "support/AsyncTesting.h"
 #include "support/LogCapture.h"
+#include "support/NetworkNamespace.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

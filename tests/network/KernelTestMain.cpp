@@ -1,4 +1,4 @@
-#include "NetworkNamespace.h"
+#include "support/NetworkNamespace.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

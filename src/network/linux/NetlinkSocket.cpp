@@ -20,7 +20,8 @@ namespace {
 // truncated datagram makes the buffer grow and the request start over.
 constexpr std::size_t initialBufferSize = 64 * 1024;
 constexpr std::size_t maximumBufferSize = 4 * 1024 * 1024;
-constexpr int maximumDumpAttempts = 5;
+// Enough for every buffer size up to the maximum, and for a dump interrupted a few times.
+constexpr int maximumAttempts = 5;
 // Deep enough that a burst of events at start does not overflow before we read it.
 constexpr int notificationBufferSize = 1024 * 1024;
 
@@ -233,12 +234,24 @@ int NetlinkSocket::receive(std::uint32_t sequence, bool isDump, const MessageHan
 int NetlinkSocket::dump(std::uint16_t type, Bytes request, const MessageHandler& handler,
                         const std::function<void()>& restart)
 {
-    for (int attempt = 0; attempt < maximumDumpAttempts; ++attempt) {
-        if (attempt > 0) {
+    return transact(type, true, request, handler, restart);
+}
+
+int NetlinkSocket::ask(std::uint16_t type, Bytes request, const MessageHandler& handler)
+{
+    return transact(type, false, request, handler, {});
+}
+
+int NetlinkSocket::transact(std::uint16_t type, bool isDump, Bytes request,
+                            const MessageHandler& handler, const std::function<void()>& restart)
+{
+    for (int attempt = 0; attempt < maximumAttempts; ++attempt) {
+        if (attempt > 0 && restart) {
             restart();
         }
         const std::uint32_t sequence = ++m_sequence;
-        if (const int error = send(type, NLM_F_REQUEST | NLM_F_DUMP, request, sequence)) {
+        const std::uint16_t flags = NLM_F_REQUEST | (isDump ? NLM_F_DUMP : 0);
+        if (const int error = send(type, flags, request, sequence)) {
             return error;
         }
         bool finished = false;
@@ -246,7 +259,7 @@ int NetlinkSocket::dump(std::uint16_t type, Bytes request, const MessageHandler&
         bool truncated = false;
         while (!finished) {
             if (const int error =
-                    receive(sequence, true, handler, finished, interrupted, truncated)) {
+                    receive(sequence, isDump, handler, finished, interrupted, truncated)) {
                 return error;
             }
         }
@@ -261,31 +274,6 @@ int NetlinkSocket::dump(std::uint16_t type, Bytes request, const MessageHandler&
         }
     }
     return EAGAIN;
-}
-
-int NetlinkSocket::ask(std::uint16_t type, Bytes request, const MessageHandler& handler)
-{
-    for (;;) {
-        const std::uint32_t sequence = ++m_sequence;
-        if (const int error = send(type, NLM_F_REQUEST, request, sequence)) {
-            return error;
-        }
-        bool finished = false;
-        bool interrupted = false;
-        bool truncated = false;
-        while (!finished) {
-            if (const int error =
-                    receive(sequence, false, handler, finished, interrupted, truncated)) {
-                return error;
-            }
-        }
-        if (!truncated) {
-            return 0;
-        }
-        if (const int error = startOverWithLargerBuffer()) {
-            return error;
-        }
-    }
 }
 
 int NetlinkSocket::startOverWithLargerBuffer()

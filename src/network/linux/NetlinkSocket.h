@@ -66,6 +66,10 @@ private:
     // After a datagram did not fit: the rest of that answer may still be queued, so requests
     // continue on a new socket (request sockets join no groups) with four times the buffer.
     int startOverWithLargerBuffer();
+    // Sends the request and reads its whole answer, starting over when it did not fit or (for
+    // a dump) was interrupted.
+    int transact(std::uint16_t type, bool isDump, Bytes request, const MessageHandler& handler,
+                 const std::function<void()>& restart);
     int send(std::uint16_t type, std::uint16_t flags, Bytes request, std::uint32_t sequence);
     int receive(std::uint32_t sequence, bool isDump, const MessageHandler& handler, bool& finished,
                 bool& interrupted, bool& truncated);
