@@ -1,0 +1,124 @@
+#pragma once
+
+#include "DBusMenuExporter.h"
+#include "menubar/StatusItemPresenting.h"
+
+#include <memory>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QObject>
+
+class QDBusServiceWatcher;
+
+namespace nimbrel {
+
+// (iiay): an icon image, ARGB32 in network byte order.
+struct StatusNotifierPixmap {
+    int width = 0;
+    int height = 0;
+    QByteArray data;
+};
+using StatusNotifierPixmapList = QList<StatusNotifierPixmap>;
+
+// (sa(iiay)ss)
+struct StatusNotifierToolTip {
+    QString iconName;
+    StatusNotifierPixmapList pixmaps;
+    QString title;
+    QString description;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const StatusNotifierPixmap& pixmap);
+const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierPixmap& pixmap);
+QDBusArgument& operator<<(QDBusArgument& argument, const StatusNotifierToolTip& toolTip);
+const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierToolTip& toolTip);
+
+// The status item as a StatusNotifierItem on the session bus, with its menu as a dbusmenu. The
+// title is the item's text label (the Ayatana label that GNOME's AppIndicator extension and the
+// Ayatana indicator applets draw beside the icon). Registers with the watcher without blocking,
+// and again whenever the watcher gets a new owner (a panel restart).
+class StatusNotifierItem : public QObject, public StatusItemPresenting {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ id)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconName READ iconName)
+    Q_PROPERTY(nimbrel::StatusNotifierPixmapList IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ emptyText)
+    Q_PROPERTY(nimbrel::StatusNotifierPixmapList OverlayIconPixmap READ emptyPixmaps)
+    Q_PROPERTY(QString AttentionIconName READ emptyText)
+    Q_PROPERTY(nimbrel::StatusNotifierPixmapList AttentionIconPixmap READ emptyPixmaps)
+    Q_PROPERTY(nimbrel::StatusNotifierToolTip ToolTip READ toolTip)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
+    Q_PROPERTY(QString XAyatanaLabel READ label)
+    Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
+    Q_PROPERTY(uint XAyatanaOrderingIndex READ orderingIndex)
+
+public:
+    static constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
+
+    // Registers on `connection`; nothing appears until a watcher takes the registration.
+    explicit StatusNotifierItem(QDBusConnection connection = QDBusConnection::sessionBus());
+    ~StatusNotifierItem() override;
+
+    // Whether the item and its menu are on the bus.
+    bool isExported() const { return m_exported; }
+    QString serviceName() const { return m_serviceName; }
+
+    void setMenu(MenuModel menu) override;
+    void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) override;
+    void setToolTip(const std::string& toolTip) override;
+
+    QString category() const { return QStringLiteral("ApplicationStatus"); }
+    QString id() const { return QStringLiteral("nimbrel"); }
+    QString title() const { return QStringLiteral("Nimbrel"); }
+    QString status() const { return QStringLiteral("Active"); }
+    int windowId() const { return 0; }
+    QString iconName() const;
+    StatusNotifierPixmapList iconPixmap() const { return {}; }
+    StatusNotifierPixmapList emptyPixmaps() const { return {}; }
+    QString emptyText() const { return {}; }
+    StatusNotifierToolTip toolTip() const;
+    bool itemIsMenu() const { return true; }
+    QDBusObjectPath menu() const;
+    QString label() const { return m_label; }
+    QString labelGuide() const;
+    uint orderingIndex() const { return 0; }
+
+public Q_SLOTS:
+    void Activate(int x, int y);
+    void SecondaryActivate(int x, int y);
+    void ContextMenu(int x, int y);
+    void Scroll(int delta, const QString& orientation);
+
+Q_SIGNALS:
+    void NewTitle();
+    void NewIcon();
+    void NewAttentionIcon();
+    void NewOverlayIcon();
+    void NewToolTip();
+    void NewStatus(const QString& status);
+    void XAyatanaNewLabel(const QString& label, const QString& guide);
+
+private:
+    void registerWithWatcher();
+
+    QDBusConnection m_connection;
+    QString m_serviceName;
+    bool m_exported = false;
+    std::unique_ptr<DBusMenuExporter> m_menu;
+    QDBusServiceWatcher* m_watcherWatcher = nullptr;
+    QString m_label;
+    QString m_toolTip;
+};
+
+} // namespace nimbrel
+
+Q_DECLARE_METATYPE(nimbrel::StatusNotifierPixmap)
+Q_DECLARE_METATYPE(nimbrel::StatusNotifierToolTip)

@@ -1,0 +1,64 @@
+#include "SessionBus.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace nimbrel::testing {
+
+SessionBus::SessionBus()
+{
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        m_reason = std::strerror(errno);
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    char program[] = "dbus-daemon";
+    char session[] = "--session";
+    char nofork[] = "--nofork";
+    char print[] = "--print-address=1";
+    char* argv[] = {program, session, nofork, print, nullptr};
+    const int spawned = ::posix_spawnp(&m_daemon, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (spawned != 0) {
+        m_daemon = -1;
+        m_reason = std::string("cannot start dbus-daemon (Debian: dbus-daemon): ") +
+                   std::strerror(spawned);
+        ::close(pipeEnds[0]);
+        return;
+    }
+    std::string line;
+    char byte = 0;
+    pollfd wait{pipeEnds[0], POLLIN, 0};
+    while (::poll(&wait, 1, 5000) == 1 && ::read(pipeEnds[0], &byte, 1) == 1 && byte != '\n') {
+        line += byte;
+    }
+    ::close(pipeEnds[0]);
+    if (line.empty()) {
+        m_reason = "dbus-daemon printed no address";
+        return;
+    }
+    m_address = line;
+}
+
+SessionBus::~SessionBus()
+{
+    if (m_daemon > 0) {
+        ::kill(m_daemon, SIGTERM);
+        int status = 0;
+        ::waitpid(m_daemon, &status, 0);
+    }
+}
+
+} // namespace nimbrel::testing

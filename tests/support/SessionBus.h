@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace nimbrel::testing {
+
+// A private D-Bus session bus for one test process: its own dbus-daemon, ended with the object.
+class SessionBus {
+public:
+    SessionBus();
+    ~SessionBus();
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    // The bus address; absent when no daemon could be started (then unavailableReason says why).
+    const std::optional<std::string>& address() const { return m_address; }
+    const std::string& unavailableReason() const { return m_reason; }
+
+private:
+    pid_t m_daemon = -1;
+    std::optional<std::string> m_address;
+    std::string m_reason;
+};
+
+} // namespace nimbrel::testing
