@@ -25,8 +25,10 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Without a graphical session the panel application exits with 3: show the status line instead.
 run: build
-	$(BUILD_DIR)/src/app/nimbrel
+	@$(BUILD_DIR)/src/app/nimbrel; status=$$?; \
+	if [ $$status -eq 3 ]; then exec $(BUILD_DIR)/src/app/nimbrel --status-line; fi; exit $$status
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -1,5 +1,6 @@
-// Entry point. The panel application is still being built; until it exists, `nimbrel` runs the
-// status line: the same measurement, printed as lines.
+// Entry point: the panel application, or with --status-line the same measurement printed as
+// lines for terminals and bars.
+#include "AppDelegate.h"
 #include "ApplicationCoordinator.h"
 #include "QuitSignals.h"
 #include "menubar/StatusLine.h"
@@ -9,11 +10,15 @@
 #include <iostream>
 #include <string_view>
 
+#include <QApplication>
 #include <QCoreApplication>
 
 using namespace nimbrel;
 
 namespace {
+
+// Tells `make run` to fall back to the status line.
+constexpr int noGraphicalSession = 3;
 
 void printVersion()
 {
@@ -33,6 +38,26 @@ void printHelp()
                  "                 measurement and path change (for waybar)\n"
                  "  --help         show this text\n"
                  "  --version      show the version\n";
+}
+
+int runPanel(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::cerr << "nimbrel: no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                     "use nimbrel --status-line in a terminal\n";
+        return noGraphicalSession;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("nimbrel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Nimbrel"));
+    // The settings window closing must not end the program; it lives in the panel.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto coordinator = std::make_shared<ApplicationCoordinator>();
+    AppDelegate delegate(coordinator);
+    QuitSignals signals([&](int) { delegate.requestQuit(); });
+    delegate.applicationDidFinishLaunching();
+    return application.exec();
 }
 
 // Stops the measurement before the process ends, whatever asked it to.
@@ -72,8 +97,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!statusLine) {
-        std::cerr << "nimbrel: the panel application is not built yet; showing the status line "
-                     "instead (Ctrl+C quits).\n";
+        return runPanel(argc, argv);
     }
 
     // A closed pipe is noticed as a failed write, which ends the program cleanly.

@@ -1,0 +1,86 @@
+#include "AppDelegate.h"
+
+#include "menubar/linux/StatusNotifierItem.h"
+#include "preferences/AppLogger.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace nimbrel {
+
+AppDelegate::AppDelegate(std::shared_ptr<ApplicationCoordinator> coordinator)
+    : m_coordinator(std::move(coordinator))
+{}
+
+AppDelegate::~AppDelegate()
+{
+    if (m_settingsWindow) {
+        delete m_settingsWindow.data();
+    }
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    m_menuBarManager = std::make_unique<MenuBarManager>(
+        m_coordinator, [] { return std::make_unique<StatusNotifierItem>(); });
+    QPointer<AppDelegate> self(this);
+    m_menuBarManager->onOpenSettings = [self] {
+        if (self) {
+            self->showSettingsWindow();
+        }
+    };
+    m_menuBarManager->onQuit = [self] {
+        if (self) {
+            self->requestQuit();
+        }
+    };
+    m_menuBarManager->start();
+    m_coordinator->start();
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [self] {
+        // The desktop session is ending.
+        if (self) {
+            self->requestQuit();
+        }
+    });
+}
+
+void AppDelegate::showSettingsWindow()
+{
+    // The settings window proper arrives with its own work; until then, an empty one.
+    if (!m_settingsWindow) {
+        m_settingsWindow = new QWidget;
+        m_settingsWindow->setWindowTitle(QStringLiteral("Nimbrel Settings"));
+        m_settingsWindow->resize(500, 560);
+        m_settingsWindow->setMinimumSize(460, 500);
+    }
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+}
+
+void AppDelegate::requestQuit()
+{
+    if (m_quitting) {
+        return;
+    }
+    m_quitting = true;
+    quitSequence();
+}
+
+QCoro::Task<> AppDelegate::quitSequence()
+{
+    QPointer<AppDelegate> self(this);
+    if (m_settingsWindow) {
+        m_settingsWindow->close();
+    }
+    if (m_menuBarManager) {
+        m_menuBarManager->stop();
+    }
+    if (m_coordinator->isRunning.get()) {
+        co_await m_coordinator->stop();
+    }
+    QCoreApplication::exit(0);
+}
+
+} // namespace nimbrel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ApplicationCoordinator.h"
+#include "menubar/MenuBarManager.h"
+
+#include <memory>
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace nimbrel {
+
+// Builds and wires the panel application, and takes every way of quitting — the menu, SIGINT,
+// SIGTERM, the end of the desktop session — through one sequence: close the window, remove the
+// status item, stop the measurement, then exit.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(std::shared_ptr<ApplicationCoordinator> coordinator);
+    ~AppDelegate() override;
+
+    // Once the application runs: the status item appears at once, then measuring starts.
+    void applicationDidFinishLaunching();
+    void showSettingsWindow();
+    // Quits after the measurement has stopped; later calls are ignored.
+    void requestQuit();
+
+private:
+    QCoro::Task<> quitSequence();
+
+    std::shared_ptr<ApplicationCoordinator> m_coordinator;
+    std::unique_ptr<MenuBarManager> m_menuBarManager;
+    QPointer<QWidget> m_settingsWindow;
+    bool m_quitting = false;
+};
+
+} // namespace nimbrel
