@@ -45,6 +45,18 @@ struct Fixture {
         std::make_shared<DominantDirectionEngine>(), AppPreferences::defaults()}};
     std::FILE* output = std::tmpfile();
     ~Fixture() { std::fclose(output); }
+
+    // A satisfied path, then a baseline and two measurements with the same speeds.
+    void measureTwiceAlike()
+    {
+        monitor->pathState = NetworkPathState::satisfiedWiFi();
+        runTask(coordinator.start());
+        settle();
+        for (const std::uint64_t seconds : {0, 1, 2}) {
+            monitor->sendSnapshot(snapshot(1500 * seconds, 2'450'000 * seconds, seconds + 1));
+            settle();
+        }
+    }
 };
 
 } // namespace
@@ -54,15 +66,7 @@ TEST(StatusLine, PrintsThePlainTitleWhenItChanges)
     Fixture f;
     StatusLine line(f.coordinator, StatusLine::Format::plain, f.output);
     line.start();
-    f.monitor->pathState = NetworkPathState::satisfiedWiFi();
-    runTask(f.coordinator.start());
-    settle();
-    f.monitor->sendSnapshot(snapshot(0, 0, 1));
-    settle();
-    f.monitor->sendSnapshot(snapshot(1500, 2'450'000, 2));
-    settle();
-    f.monitor->sendSnapshot(snapshot(3000, 4'900'000, 3)); // the same speeds: no new line
-    settle();
+    f.measureTwiceAlike(); // the second measurement, the same speeds: no new line
     EXPECT_EQ(linesOf(f.output),
               (std::vector<std::string>{"↓ 0 KB/s    ↑ 0 KB/s", "↓ 1.5 KB/s    ↑ 2.45 MB/s"}));
 }
@@ -72,15 +76,7 @@ TEST(StatusLine, JsonForEveryMeasurementAndPathChange)
     Fixture f;
     StatusLine line(f.coordinator, StatusLine::Format::json, f.output);
     line.start();
-    f.monitor->pathState = NetworkPathState::satisfiedWiFi();
-    runTask(f.coordinator.start());
-    settle();
-    f.monitor->sendSnapshot(snapshot(0, 0, 1));
-    settle();
-    f.monitor->sendSnapshot(snapshot(1500, 2'450'000, 2));
-    settle();
-    f.monitor->sendSnapshot(snapshot(3000, 4'900'000, 3));
-    settle();
+    f.measureTwiceAlike();
     f.monitor->sendPath(NetworkPathState::unsatisfied());
     settle();
 

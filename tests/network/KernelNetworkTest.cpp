@@ -58,6 +58,12 @@ protected:
         ASSERT_TRUE(NetworkNamespace::ip({"-n", peers, "link", "set", peer, "up"}));
     }
 
+    static bool routeDefaultThroughVeth0()
+    {
+        return NetworkNamespace::ip(
+            {"route", "add", "default", "via", "10.200.1.2", "dev", "veth0"});
+    }
+
     // Reads path states until one matches; the last one read otherwise.
     static std::optional<NetworkPathState>
     waitForPath(AsyncStream<NetworkPathState>& stream,
@@ -105,8 +111,7 @@ protected:
 TEST_F(KernelNetworkTest, DefaultRouteMakesASatisfiedPathWhoseCountersGrow)
 {
     addPair("veth0", 1);
-    ASSERT_TRUE(
-        NetworkNamespace::ip({"route", "add", "default", "via", "10.200.1.2", "dev", "veth0"}));
+    ASSERT_TRUE(routeDefaultThroughVeth0());
 
     NetworkPathManager manager;
     runTask(manager.startMonitoring());
@@ -143,8 +148,7 @@ TEST_F(KernelNetworkTest, DefaultRouteMakesASatisfiedPathWhoseCountersGrow)
 TEST_F(KernelNetworkTest, LosingTheDefaultRouteMakesThePathUnsatisfied)
 {
     addPair("veth0", 1);
-    ASSERT_TRUE(
-        NetworkNamespace::ip({"route", "add", "default", "via", "10.200.1.2", "dev", "veth0"}));
+    ASSERT_TRUE(routeDefaultThroughVeth0());
     LogCapture logs;
     NetworkPathManager manager;
     runTask(manager.startMonitoring());
@@ -171,8 +175,7 @@ TEST_F(KernelNetworkTest, PolicyRoutingDecidesTheActiveInterface)
 {
     addPair("veth0", 1);
     addPair("tunnel0", 2);
-    ASSERT_TRUE(
-        NetworkNamespace::ip({"route", "add", "default", "via", "10.200.1.2", "dev", "veth0"}));
+    ASSERT_TRUE(routeDefaultThroughVeth0());
     NetworkPathManager manager;
     runTask(manager.startMonitoring());
     auto paths = manager.pathStateStream();
