@@ -37,6 +37,8 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) $(CMAKE_OPTIONS) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BENCH_DIR)/benchmarks/*_benchmark; do echo "== $$b"; "$$b" || exit 1; done
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target nimbrel
+	benchmarks/process-cost.sh $(BENCH_DIR)/src/app/nimbrel
 
 format: deps
 	git ls-files -z '*.cpp' '*.h' '*.h.in' '*.cpp.in' | xargs -0 clang-format -i

@@ -7,10 +7,6 @@
 #include <mutex>
 #include <net/if.h>
 #include <optional>
-#include <variant>
-
-#include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace nimbrel {
 
@@ -128,22 +124,10 @@ std::vector<NetworkInterfaceStatistics> SystemNetworkInterfaceProvider::readStat
 QCoro::Task<std::vector<NetworkInterfaceStatistics>>
 SystemNetworkInterfaceProvider::currentInterfaceStatistics()
 {
-    using Outcome =
-        std::variant<std::vector<NetworkInterfaceStatistics>, NetworkInterfaceProviderError>;
-    // The pool task keeps the state alive even if this provider goes first. (Built in its own
-    // statement: GCC 12 destroys temporaries inside a co_await expression twice.)
-    auto reading = QtConcurrent::run([state = m_state]() -> Outcome {
-        try {
-            return state->read();
-        } catch (const NetworkInterfaceProviderError& error) {
-            return error;
-        }
-    });
-    Outcome outcome = co_await reading;
-    if (auto* error = std::get_if<NetworkInterfaceProviderError>(&outcome)) {
-        throw *error;
-    }
-    co_return std::get<std::vector<NetworkInterfaceStatistics>>(std::move(outcome));
+    // One small statistics dump that the kernel answers at once (about 10 µs for a few
+    // interfaces, under 1 ms for a thousand): handing it to a pool thread and back costs more
+    // CPU and context switches than the read itself.
+    co_return m_state->read();
 }
 
 std::vector<NetworkInterfaceStatistics>

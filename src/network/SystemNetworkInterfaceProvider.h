@@ -16,10 +16,10 @@ public:
     SystemNetworkInterfaceProvider();
     ~SystemNetworkInterfaceProvider() override;
 
-    // Reads on the shared background pool, off the caller's thread.
+    // Reads on the caller's thread; the kernel answers at once.
     QCoro::Task<std::vector<NetworkInterfaceStatistics>> currentInterfaceStatistics() override;
 
-    // The same reading on the calling thread. Throws NetworkInterfaceProviderError.
+    // The same reading, synchronously. Throws NetworkInterfaceProviderError.
     std::vector<NetworkInterfaceStatistics> readStatistics();
 
     // A reading that keeps nothing between calls: one full link dump. Throws

@@ -239,7 +239,7 @@ TEST_F(KernelNetworkTest, BothReadingsAgreeAndShareOneInstant)
     EXPECT_TRUE(veth->isVirtual());
     EXPECT_TRUE(veth->isUsable());
 
-    // The asynchronous reading, off this thread, gives the same links.
+    // The asynchronous reading gives the same links.
     const auto async = runTask(provider.currentInterfaceStatistics());
     EXPECT_EQ(async.size(), cached.size());
 }
