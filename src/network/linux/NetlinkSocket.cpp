@@ -155,11 +155,7 @@ int NetlinkSocket::send(std::uint16_t type, std::uint16_t flags, Bytes request,
     }
 }
 
-// Reads one datagram of the answer to `sequence`. Sets `finished` at NLMSG_DONE (dumps) or at the
-// answer (single requests), `interrupted` when the kernel marked the dump inconsistent and
-// `truncated` when the datagram did not fit in the buffer.
-int NetlinkSocket::receive(std::uint32_t sequence, bool isDump, const MessageHandler& handler,
-                           bool& finished, bool& interrupted, bool& truncated)
+int NetlinkSocket::receiveDatagram(int flags, Datagram& datagram)
 {
     sockaddr_nl sender{};
     iovec vector{m_buffer.data(), m_buffer.size()};
@@ -168,18 +164,34 @@ int NetlinkSocket::receive(std::uint32_t sequence, bool isDump, const MessageHan
     header.msg_namelen = sizeof sender;
     header.msg_iov = &vector;
     header.msg_iovlen = 1;
-
     ssize_t received;
     do {
-        received = ::recvmsg(m_descriptor, &header, 0);
+        received = ::recvmsg(m_descriptor, &header, flags);
     } while (received < 0 && errno == EINTR);
     if (received < 0) {
         return errno;
     }
+    datagram.size = received;
+    datagram.truncated = (header.msg_flags & MSG_TRUNC) != 0;
+    datagram.fromKernel = sender.nl_pid == 0;
+    return 0;
+}
+
+// Reads one datagram of the answer to `sequence`. Sets `finished` at NLMSG_DONE (dumps) or at the
+// answer (single requests), `interrupted` when the kernel marked the dump inconsistent and
+// `truncated` when the datagram did not fit in the buffer.
+int NetlinkSocket::receive(std::uint32_t sequence, bool isDump, const MessageHandler& handler,
+                           bool& finished, bool& interrupted, bool& truncated)
+{
+    Datagram incoming;
+    if (const int error = receiveDatagram(0, incoming)) {
+        return error;
+    }
+    const ssize_t received = incoming.size;
     if (received == 0) {
         return ENODATA;
     }
-    if (header.msg_flags & MSG_TRUNC) {
+    if (incoming.truncated) {
         // The rest of the datagram is lost, possibly with the end of the answer in it: the caller
         // starts over on a fresh socket with a larger buffer.
         truncated = true;
@@ -187,7 +199,7 @@ int NetlinkSocket::receive(std::uint32_t sequence, bool isDump, const MessageHan
         return 0;
     }
     // Only the kernel may answer; anything else on the socket is ignored.
-    if (sender.nl_pid != 0) {
+    if (!incoming.fromKernel) {
         return 0;
     }
 
@@ -295,26 +307,17 @@ int NetlinkSocket::startOverWithLargerBuffer()
 int NetlinkSocket::drainNotifications(const MessageHandler& handler)
 {
     for (;;) {
-        sockaddr_nl sender{};
-        iovec vector{m_buffer.data(), m_buffer.size()};
-        msghdr header{};
-        header.msg_name = &sender;
-        header.msg_namelen = sizeof sender;
-        header.msg_iov = &vector;
-        header.msg_iovlen = 1;
-        const ssize_t received = ::recvmsg(m_descriptor, &header, MSG_DONTWAIT);
-        if (received < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
+        Datagram incoming;
+        if (const int error = receiveDatagram(MSG_DONTWAIT, incoming)) {
+            return error == EAGAIN || error == EWOULDBLOCK ? 0 : error;
         }
-        if (header.msg_flags & MSG_TRUNC) {
+        const ssize_t received = incoming.size;
+        if (incoming.truncated) {
             // A notification we could not read whole is one we missed.
             m_buffer.resize(std::min(m_buffer.size() * 4, maximumBufferSize));
             return ENOBUFS;
         }
-        if (sender.nl_pid != 0) {
+        if (!incoming.fromKernel) {
             continue;
         }
         const Bytes datagram(m_buffer.data(), static_cast<std::size_t>(received));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 namespace nimbrel::netlink {
@@ -70,6 +71,13 @@ private:
     // a dump) was interrupted.
     int transact(std::uint16_t type, bool isDump, Bytes request, const MessageHandler& handler,
                  const std::function<void()>& restart);
+    struct Datagram {
+        ssize_t size = 0;
+        bool truncated = false;
+        bool fromKernel = false;
+    };
+    // One recvmsg into the buffer, repeated on EINTR. Returns 0 or an errno.
+    int receiveDatagram(int flags, Datagram& datagram);
     int send(std::uint16_t type, std::uint16_t flags, Bytes request, std::uint32_t sequence);
     int receive(std::uint32_t sequence, bool isDump, const MessageHandler& handler, bool& finished,
                 bool& interrupted, bool& truncated);
