@@ -91,8 +91,7 @@ void ApplicationCoordinator::publishNoActivePath()
     dominantDirection.set(NetworkDirection::download);
 }
 
-void ApplicationCoordinator::publishCalculation(const SpeedCalculationResult& result,
-                                                bool resetOnBaselineReset)
+void ApplicationCoordinator::publishCalculation(const SpeedCalculationResult& result)
 {
     speedResult.set(result);
     if (const auto measurement = result.measurement()) {
@@ -101,7 +100,9 @@ void ApplicationCoordinator::publishCalculation(const SpeedCalculationResult& re
         return;
     }
     latestMeasurement.set(std::nullopt);
-    if (resetOnBaselineReset && result.kind() == SpeedCalculationResult::Case::baselineReset) {
+    // A reset baseline also starts the direction afresh; after a first or rejected sample the
+    // direction stays as it was.
+    if (result.kind() == SpeedCalculationResult::Case::baselineReset) {
         m_directionEngine->reset();
         dominantDirection.set(NetworkDirection::download);
     }
@@ -180,18 +181,21 @@ void ApplicationCoordinator::handlePathState(const NetworkPathState& state)
     if (state.status() == Status::satisfied) {
         return;
     }
-    m_speedCalculator->reset();
-    m_directionEngine->reset();
-    publishNoActivePath();
+    forgetMeasurement();
 }
 
 void ApplicationCoordinator::handleSnapshot(const NetworkSnapshot& snapshot)
 {
     currentSnapshot.set(snapshot);
     if (pathState.get().status() == Status::satisfied) {
-        publishCalculation(m_speedCalculator->calculateSpeed(snapshot), true);
+        publishCalculation(m_speedCalculator->calculateSpeed(snapshot));
         return;
     }
+    forgetMeasurement();
+}
+
+void ApplicationCoordinator::forgetMeasurement()
+{
     m_speedCalculator->reset();
     m_directionEngine->reset();
     publishNoActivePath();

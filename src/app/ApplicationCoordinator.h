@@ -61,7 +61,9 @@ public:
 private:
     void cancelObservationTasks();
     void publishNoActivePath();
-    void publishCalculation(const SpeedCalculationResult& result, bool resetOnBaselineReset);
+    // No path: the calculator and the engine start afresh, and no speeds are shown.
+    void forgetMeasurement();
+    void publishCalculation(const SpeedCalculationResult& result);
     void handlePathState(const NetworkPathState& state);
     void handleSnapshot(const NetworkSnapshot& snapshot);
 

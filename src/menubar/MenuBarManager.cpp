@@ -1,5 +1,6 @@
 #include "MenuBarManager.h"
 
+#include "CoordinatorTitle.h"
 #include "MenuBarTooltip.h"
 
 #include <QCoreApplication>
@@ -83,9 +84,7 @@ void MenuBarManager::updateContent()
     if (!m_isRunning || !m_statusItem) {
         return;
     }
-    MenuBarContent content = MenuBarContentBuilder::build(
-        m_coordinator->preferences.get(), m_coordinator->pathState.get(),
-        m_coordinator->latestMeasurement.get(), m_coordinator->dominantDirection.get());
+    MenuBarContent content = CoordinatorTitle::content(*m_coordinator);
     if (m_lastRenderedContent == content) {
         return;
     }
@@ -93,12 +92,8 @@ void MenuBarManager::updateContent()
     const std::string plain = MenuBarRenderer::renderPlainText(content);
     m_statusItem->setTitle(MenuBarRenderer::render(content), plain);
 
-    std::optional<std::string> measured;
-    if (const auto& snapshot = m_coordinator->currentSnapshot.get();
-        snapshot && snapshot->interface()) {
-        measured = snapshot->interface()->name();
-    }
-    m_statusItem->setToolTip(MenuBarTooltip::text(plain, content.isConnected, measured));
+    m_statusItem->setToolTip(MenuBarTooltip::text(
+        plain, content.isConnected, CoordinatorTitle::measuredInterface(*m_coordinator)));
     m_lastRenderedContent = std::move(content);
 }
 

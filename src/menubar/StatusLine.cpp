@@ -1,6 +1,6 @@
 #include "StatusLine.h"
 
-#include "MenuBarContent.h"
+#include "CoordinatorTitle.h"
 #include "MenuBarRenderer.h"
 #include "MenuBarTooltip.h"
 
@@ -11,29 +11,6 @@
 #include <QTimer>
 
 namespace nimbrel {
-
-namespace {
-
-MenuBarContent contentOf(const ApplicationCoordinator& coordinator)
-{
-    return MenuBarContentBuilder::build(coordinator.preferences.get(), coordinator.pathState.get(),
-                                        coordinator.latestMeasurement.get(),
-                                        coordinator.dominantDirection.get());
-}
-
-std::optional<std::string> measuredInterface(const ApplicationCoordinator& coordinator)
-{
-    if (!coordinator.pathState.get().isConnected()) {
-        return std::nullopt;
-    }
-    if (const auto& snapshot = coordinator.currentSnapshot.get();
-        snapshot && snapshot->interface()) {
-        return snapshot->interface()->name();
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 StatusLine::StatusLine(ApplicationCoordinator& coordinator, Format format, std::FILE* output)
     : m_coordinator(coordinator), m_format(format), m_output(output)
@@ -107,7 +84,8 @@ void StatusLine::schedule()
 void StatusLine::emitLine()
 {
     if (m_format == Format::plain) {
-        const std::string title = MenuBarRenderer::renderPlainText(contentOf(m_coordinator));
+        const std::string title =
+            MenuBarRenderer::renderPlainText(CoordinatorTitle::content(m_coordinator));
         if (title != m_lastLine) {
             m_lastLine = title;
             write(title);
@@ -128,9 +106,9 @@ void StatusLine::emitLine()
 
 std::string StatusLine::jsonLine(const ApplicationCoordinator& coordinator)
 {
-    const MenuBarContent content = contentOf(coordinator);
+    const MenuBarContent content = CoordinatorTitle::content(coordinator);
     const std::string title = MenuBarRenderer::renderPlainText(content);
-    const auto interface = measuredInterface(coordinator);
+    const auto interface = CoordinatorTitle::measuredInterface(coordinator);
     const auto& measurement = coordinator.latestMeasurement.get();
     const bool measured = content.isConnected && measurement.has_value();
 

@@ -13,6 +13,13 @@
 
 namespace nimbrel {
 
+// An object on the calling thread to post calls to, shared by whoever may still post; it is
+// deleted on its own thread, whichever thread lets go of it last.
+inline std::shared_ptr<QObject> makeContextObject()
+{
+    return std::shared_ptr<QObject>(new QObject, [](QObject* object) { object->deleteLater(); });
+}
+
 namespace detail {
 
 template <typename T>
@@ -121,8 +128,7 @@ public:
     {
         // The reader resumes on the thread it awaits from.
         if (!m_context || m_context->thread() != QThread::currentThread()) {
-            // Whichever thread lets go of it last, it is deleted on its own thread.
-            m_context = std::shared_ptr<QObject>(new QObject, [](QObject* o) { o->deleteLater(); });
+            m_context = makeContextObject();
         }
         return NextAwaiter(m_state, m_context);
     }

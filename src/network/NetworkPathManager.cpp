@@ -29,12 +29,6 @@ void postTo(const QPointer<NetworkPathManager>& target, QObject* relay, Work wor
         Qt::QueuedConnection);
 }
 
-std::shared_ptr<QObject> makeRelay()
-{
-    // Deleted on its own thread, whichever thread lets go of it last.
-    return std::shared_ptr<QObject>(new QObject, [](QObject* relay) { relay->deleteLater(); });
-}
-
 } // namespace
 
 NetworkPathManager::NetworkPathManager(std::shared_ptr<PathMonitorProviding> provider,
@@ -82,7 +76,7 @@ QCoro::Task<> NetworkPathManager::startMonitoring()
     // Updates reach the manager through one relay on its own thread, so they are handled in
     // the order the provider delivered them: a disconnection never overtakes the reconnection
     // that followed it.
-    const auto relay = makeRelay();
+    const auto relay = makeContextObject();
     QPointer<NetworkPathManager> weak(this);
     m_provider->startMonitoring(
         &m_monitorQueue, [relay, weak, session](const NetworkPathState& state) {
@@ -199,10 +193,11 @@ AsyncStream<NetworkPathState> NetworkPathManager::pathStateStream()
     const std::uint64_t id = ++m_nextSubscriberID;
     sink.yield(m_currentPathState);
     m_pathContinuations.emplace(id, sink);
-    sink.setOnTermination([relay = makeRelay(), weak = QPointer<NetworkPathManager>(this), id] {
-        postTo(weak, relay.get(),
-               [id](NetworkPathManager& manager) { manager.removePathContinuation(id); });
-    });
+    sink.setOnTermination(
+        [relay = makeContextObject(), weak = QPointer<NetworkPathManager>(this), id] {
+            postTo(weak, relay.get(),
+                   [id](NetworkPathManager& manager) { manager.removePathContinuation(id); });
+        });
     return std::move(stream);
 }
 
@@ -214,10 +209,11 @@ AsyncStream<NetworkSnapshot> NetworkPathManager::snapshotStream()
         sink.yield(*m_currentSnapshot);
     }
     m_snapshotContinuations.emplace(id, sink);
-    sink.setOnTermination([relay = makeRelay(), weak = QPointer<NetworkPathManager>(this), id] {
-        postTo(weak, relay.get(),
-               [id](NetworkPathManager& manager) { manager.removeSnapshotContinuation(id); });
-    });
+    sink.setOnTermination(
+        [relay = makeContextObject(), weak = QPointer<NetworkPathManager>(this), id] {
+            postTo(weak, relay.get(),
+                   [id](NetworkPathManager& manager) { manager.removeSnapshotContinuation(id); });
+        });
     return std::move(stream);
 }
 

@@ -111,7 +111,7 @@ std::vector<NetworkInterfaceStatistics> SystemNetworkInterfaceProvider::State::r
 }
 
 SystemNetworkInterfaceProvider::SystemNetworkInterfaceProvider()
-    : m_state(std::make_shared<State>())
+    : m_state(std::make_unique<State>())
 {}
 
 SystemNetworkInterfaceProvider::~SystemNetworkInterfaceProvider() = default;
@@ -139,18 +139,7 @@ SystemNetworkInterfaceProvider::readSystemInterfaceStatistics()
         fail(error);
     }
     std::vector<netlink::LinkMessage> links;
-    const auto request = netlink::linkDumpRequest(true);
-    error = socket->dump(
-        RTM_GETLINK, request,
-        [&](const netlink::Message& message) {
-            if (message.type != RTM_NEWLINK) {
-                return;
-            }
-            if (auto link = netlink::parseLink(message.payload)) {
-                links.push_back(std::move(*link));
-            }
-        },
-        [&] { links.clear(); });
+    error = netlink::dumpLinks(*socket, true, links);
     if (error != 0) {
         fail(error);
     }

@@ -56,13 +56,18 @@ void LinkTable::apply(const netlink::Message& message)
     if (!link) {
         return;
     }
-    const auto known = m_links.find(link->index);
-    // A flags-only change keeps the classification; a rename or a new link is classified anew.
-    if (known != m_links.end() && known->second.name == link->name) {
-        known->second.flags = link->flags;
-        return;
+    m_links.insert_or_assign(link->index, refreshed(*link));
+}
+
+LinkTable::Link LinkTable::refreshed(const netlink::LinkMessage& message) const
+{
+    const auto known = m_links.find(message.index);
+    if (known != m_links.end() && known->second.name == message.name) {
+        Link kept = known->second;
+        kept.flags = message.flags;
+        return kept;
     }
-    m_links.insert_or_assign(link->index, linkFrom(*link));
+    return linkFrom(message);
 }
 
 int LinkTable::update()
@@ -79,27 +84,12 @@ int LinkTable::reload()
 {
     // Whatever is queued is older than the dump that follows.
     (void)m_notifications.drainNotifications([](const netlink::Message&) {});
+    std::vector<netlink::LinkMessage> messages;
+    const int error = netlink::dumpLinks(m_requests, false, messages);
     std::unordered_map<std::uint32_t, Link> fresh;
-    const auto request = netlink::linkDumpRequest(false);
-    const int error = m_requests.dump(
-        RTM_GETLINK, request,
-        [&](const netlink::Message& message) {
-            if (message.type != RTM_NEWLINK) {
-                return;
-            }
-            if (const auto link = netlink::parseLink(message.payload)) {
-                // Keep what we already know of an unchanged link rather than asking sysfs again.
-                const auto known = m_links.find(link->index);
-                if (known != m_links.end() && known->second.name == link->name) {
-                    Link kept = known->second;
-                    kept.flags = link->flags;
-                    fresh.insert_or_assign(link->index, std::move(kept));
-                } else {
-                    fresh.insert_or_assign(link->index, linkFrom(*link));
-                }
-            }
-        },
-        [&] { fresh.clear(); });
+    for (const auto& message : messages) {
+        fresh.insert_or_assign(message.index, refreshed(message));
+    }
     if (error == 0) {
         m_links = std::move(fresh);
     }

@@ -41,6 +41,9 @@ public:
 private:
     LinkTable(netlink::NetlinkSocket requests, netlink::NetlinkSocket notifications);
     void apply(const netlink::Message& message);
+    // What we know of the link already, with its new flags, when only the flags can have
+    // changed; a new or renamed link is classified anew (which may read sysfs).
+    Link refreshed(const netlink::LinkMessage& message) const;
 
     netlink::NetlinkSocket m_requests;
     netlink::NetlinkSocket m_notifications;

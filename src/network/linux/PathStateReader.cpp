@@ -67,18 +67,12 @@ std::optional<std::uint32_t> PathStateReader::routeInterface(int family)
 
 NetworkPathState PathStateReader::read()
 {
+    std::vector<netlink::LinkMessage> messages;
+    const int error = netlink::dumpLinks(m_socket, false, messages);
     std::vector<LinkTable::Link> links;
-    const auto request = netlink::linkDumpRequest(false);
-    const int error = m_socket.dump(
-        RTM_GETLINK, request,
-        [&](const netlink::Message& message) {
-            if (message.type == RTM_NEWLINK) {
-                if (const auto link = netlink::parseLink(message.payload)) {
-                    links.push_back(LinkTable::linkFrom(*link));
-                }
-            }
-        },
-        [&] { links.clear(); });
+    for (const auto& message : messages) {
+        links.push_back(LinkTable::linkFrom(message));
+    }
     if (error != 0) {
         return NetworkPathState::unsatisfied();
     }

@@ -1,5 +1,7 @@
 #include "RouteMessages.h"
 
+#include "NetlinkSocket.h"
+
 #include <linux/if_link.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -83,6 +85,27 @@ std::optional<std::uint32_t> parseRouteOutputInterface(Bytes payload)
     }
     const AttributeTable attributes(attributesAfter(payload, sizeof(rtmsg)), RTA_MAX);
     return attributes.value<std::uint32_t>(RTA_OIF);
+}
+
+int dumpLinks(NetlinkSocket& socket, bool withStatistics, std::vector<LinkMessage>& links)
+{
+    links.clear();
+    const auto request = linkDumpRequest(withStatistics);
+    const int error = socket.dump(
+        RTM_GETLINK, request,
+        [&](const Message& message) {
+            if (message.type != RTM_NEWLINK) {
+                return;
+            }
+            if (auto link = parseLink(message.payload)) {
+                links.push_back(std::move(*link));
+            }
+        },
+        [&] { links.clear(); });
+    if (error != 0) {
+        links.clear();
+    }
+    return error;
 }
 
 std::vector<std::byte> linkDumpRequest(bool withStatistics)

@@ -34,6 +34,12 @@ std::optional<LinkStatisticsMessage> parseLinkStatistics(Bytes payload);
 // The output interface of an RTM_NEWROUTE answer.
 std::optional<std::uint32_t> parseRouteOutputInterface(Bytes payload);
 
+class NetlinkSocket;
+
+// Every link, from one RTM_GETLINK dump (with IFLA_STATS64 when `withStatistics`). Returns 0 or
+// an errno; on failure `links` is empty.
+int dumpLinks(NetlinkSocket& socket, bool withStatistics, std::vector<LinkMessage>& links);
+
 // Request bodies.
 std::vector<std::byte> linkDumpRequest(bool withStatistics);
 std::vector<std::byte> linkStatisticsDumpRequest();
