@@ -3,15 +3,18 @@
 #include "AppDelegate.h"
 #include "ApplicationCoordinator.h"
 #include "QuitSignals.h"
-#include "menubar/StatusLine.h"
 #include "preferences/AppConfiguration.h"
 
-#include <csignal>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <unistd.h>
+#include <vector>
 
 #include <QApplication>
-#include <QCoreApplication>
 
 using namespace nimbrel;
 
@@ -60,11 +63,27 @@ int runPanel(int argc, char** argv)
     return application.exec();
 }
 
-// Stops the measurement before the process ends, whatever asked it to.
-QCoro::Task<> stopAndExit(ApplicationCoordinator* coordinator)
+// The status line is a program of its own that links no graphical library; this process becomes
+// it, so a bar that started `nimbrel --status-line` keeps the process it started.
+int execStatusLine(bool json)
 {
-    co_await coordinator->stop();
-    QCoreApplication::exit(0);
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        std::cerr << "nimbrel: cannot find its own program file: " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    std::string program(self, static_cast<size_t>(length));
+    program = program.substr(0, program.rfind('/') + 1) + "nimbrel-status-line";
+    std::vector<char*> arguments{program.data()};
+    std::string jsonOption = "--json";
+    if (json) {
+        arguments.push_back(jsonOption.data());
+    }
+    arguments.push_back(nullptr);
+    execv(program.c_str(), arguments.data());
+    std::cerr << "nimbrel: cannot start " << program << ": " << std::strerror(errno) << '\n';
+    return 1;
 }
 
 } // namespace
@@ -96,27 +115,5 @@ int main(int argc, char** argv)
         std::cerr << "nimbrel: --json goes with --status-line\n";
         return 2;
     }
-    if (!statusLine) {
-        return runPanel(argc, argv);
-    }
-
-    // A closed pipe is noticed as a failed write, which ends the program cleanly.
-    std::signal(SIGPIPE, SIG_IGN);
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("nimbrel"));
-
-    ApplicationCoordinator coordinator;
-    bool quitting = false;
-    auto quit = [&] {
-        if (!quitting) {
-            quitting = true;
-            stopAndExit(&coordinator);
-        }
-    };
-    QuitSignals signals([&](int) { quit(); });
-    StatusLine line(coordinator, json ? StatusLine::Format::json : StatusLine::Format::plain);
-    line.setOnOutputClosed(quit);
-    line.start();
-    coordinator.start();
-    return application.exec();
+    return statusLine ? execStatusLine(json) : runPanel(argc, argv);
 }

@@ -1,0 +1,63 @@
+// The status line as a program of its own: the same coordinator, content and renderer as the
+// panel, printed as lines. It links no graphical library, so it stays as small as a bar's other
+// blocks; `nimbrel --status-line` hands over to it.
+#include "ApplicationCoordinator.h"
+#include "QuitSignals.h"
+#include "menubar/StatusLine.h"
+
+#include <csignal>
+#include <iostream>
+#include <string_view>
+
+#include <QCoreApplication>
+
+using namespace nimbrel;
+
+namespace {
+
+// Stops the measurement before the process ends, whatever asked it to.
+QCoro::Task<> stopAndExit(ApplicationCoordinator* coordinator)
+{
+    co_await coordinator->stop();
+    QCoreApplication::exit(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--json") {
+            json = true;
+        } else {
+            std::cerr << "nimbrel-status-line: unknown option " << argument
+                      << " (usage: nimbrel --status-line [--json])\n";
+            return 2;
+        }
+    }
+
+    // A closed pipe is noticed as a failed write, which ends the program cleanly.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Qt's plain Unix event loop wakes less and weighs less than the GLib one, which nothing here
+    // needs.
+    qputenv("QT_NO_GLIB", "1");
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("nimbrel"));
+
+    ApplicationCoordinator coordinator;
+    bool quitting = false;
+    auto quit = [&] {
+        if (!quitting) {
+            quitting = true;
+            stopAndExit(&coordinator);
+        }
+    };
+    QuitSignals signals([&](int) { quit(); });
+    StatusLine line(coordinator, json ? StatusLine::Format::json : StatusLine::Format::plain);
+    line.setOnOutputClosed(quit);
+    line.start();
+    coordinator.start();
+    return application.exec();
+}
