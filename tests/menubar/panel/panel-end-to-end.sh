@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs the panel end-to-end test on its own X server and session bus: Xvfb, then
+# dbus-run-session with a temporary XDG_CONFIG_HOME that holds a one-panel Xfce configuration
+# with the indicator plugin. The test program starts the indicator service, the panel and Nimbrel.
+#
+# Usage: panel-end-to-end.sh <test program> <nimbrel program>
+# With NIMBREL_PANEL_SCREENSHOT=<file> the test also keeps an xwd screenshot of the screen (xwd
+# is in x11-apps).
+# Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool is a failure.
+set -euo pipefail
+test_program=$1
+nimbrel_program=$2
+here=$(cd "$(dirname "$0")" && pwd)
+indicator_service=/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service
+
+missing=()
+for tool in Xvfb dbus-run-session xfce4-panel; do
+    command -v "$tool" > /dev/null || missing+=("$tool")
+done
+[ -x "$indicator_service" ] || missing+=("$indicator_service")
+[ -n "$(find /usr/lib -path '*/xfce4/panel/plugins/libindicator-plugin.so' -print -quit)" ] \
+    || missing+=("the Xfce indicator plugin")
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "skipped: missing ${missing[*]} (make deps installs them)"
+    [ "${CI:-}" = true ] && exit 1
+    exit 77
+fi
+
+scratch=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null || true; fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+mkdir -p "$scratch/config/xfce4/xfconf/xfce-perchannel-xml" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+cp "$here/xfce4-panel.xml" "$scratch/config/xfce4/xfconf/xfce-perchannel-xml/"
+
+# Xvfb picks a free display and writes its number to the descriptor it is given.
+Xvfb -displayfd 3 -screen 0 800x120x24 -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$scratch/display" ]; then
+    cat "$scratch/xvfb.log" >&2
+    echo "Xvfb did not start" >&2
+    exit 1
+fi
+
+export DISPLAY=":$(head -n1 "$scratch/display")"
+export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data"
+export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
+export NIMBREL_PROGRAM="$nimbrel_program" NIMBREL_INDICATOR_SERVICE="$indicator_service"
+unset DBUS_SESSION_BUS_ADDRESS
+dbus-run-session -- "$test_program"
