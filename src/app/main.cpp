@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "ApplicationCoordinator.h"
 #include "QuitSignals.h"
+#include "SingleInstance.h"
 #include "preferences/AppConfiguration.h"
 
 #include <cerrno>
@@ -56,8 +57,20 @@ int runPanel(int argc, char** argv)
     // The settings window closing must not end the program; it lives in the panel.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    SingleInstance instance;
+    switch (instance.claim()) {
+    case SingleInstance::Claim::alreadyRunning:
+        // Nimbrel already runs in this session: show its settings instead of a second item.
+        return instance.activateRunningInstance() ? 0 : 1;
+    case SingleInstance::Claim::noBus:
+    case SingleInstance::Claim::first:
+        break;
+    }
+
     auto coordinator = std::make_shared<ApplicationCoordinator>();
     AppDelegate delegate(coordinator);
+    QObject::connect(&instance, &SingleInstance::activated, &delegate,
+                     &AppDelegate::showSettingsWindow);
     QuitSignals signals([&](int) { delegate.requestQuit(); });
     delegate.applicationDidFinishLaunching();
     return application.exec();

@@ -6,6 +6,7 @@
 #include "support/AsyncTesting.h"
 
 #include <chrono>
+#include <signal.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,10 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
-
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 using namespace nimbrel;
 using namespace std::chrono_literals;
@@ -39,9 +37,8 @@ QDBusMessage callAndWait(const QDBusMessage& message)
 QVariant property(const QString& service, const QString& path, const QString& interface,
                   const QString& name)
 {
-    auto get = QDBusMessage::createMethodCall(service, path,
-                                              QStringLiteral("org.freedesktop.DBus.Properties"),
-                                              QStringLiteral("Get"));
+    auto get = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << interface << name;
     const QDBusMessage reply = callAndWait(get);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -164,8 +161,8 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndQuitsFromItsMenu)
     // The label the panel draws: both directions with their units, four spaces apart.
     const QString label =
         property(service, itemPath, itemInterface, QStringLiteral("XAyatanaLabel")).toString();
-    static const QRegularExpression titleForm(
-        QStringLiteral("^↓ [0-9]+(\\.[0-9]{1,2})? [KMGT]B/s {4}↑ [0-9]+(\\.[0-9]{1,2})? [KMGT]B/s$"));
+    static const QRegularExpression titleForm(QStringLiteral(
+        "^↓ [0-9]+(\\.[0-9]{1,2})? [KMGT]B/s {4}↑ [0-9]+(\\.[0-9]{1,2})? [KMGT]B/s$"));
     EXPECT_TRUE(titleForm.match(label).hasMatch()) << label.toStdString();
     EXPECT_TRUE(property(service, itemPath, itemInterface, QStringLiteral("ItemIsMenu")).toBool());
 
@@ -179,13 +176,12 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndQuitsFromItsMenu)
                   0);
     }
 
-    const QString menuPath =
-        qvariant_cast<QDBusObjectPath>(
-            property(service, itemPath, itemInterface, QStringLiteral("Menu")))
-            .path();
+    const QString menuPath = qvariant_cast<QDBusObjectPath>(
+                                 property(service, itemPath, itemInterface, QStringLiteral("Menu")))
+                                 .path();
     ASSERT_FALSE(menuPath.isEmpty());
-    auto layoutCall =
-        QDBusMessage::createMethodCall(service, menuPath, menuInterface, QStringLiteral("GetLayout"));
+    auto layoutCall = QDBusMessage::createMethodCall(service, menuPath, menuInterface,
+                                                     QStringLiteral("GetLayout"));
     layoutCall << 0 << -1 << QStringList{};
     const QDBusMessage layoutReply = callAndWait(layoutCall);
     ASSERT_EQ(layoutReply.type(), QDBusMessage::ReplyMessage)
@@ -213,6 +209,21 @@ TEST_F(PanelEndToEndTest, TheEndOfTheSessionTakesTheSameQuitPath)
     // Let a few measurements run first, so the stop has a sampling task to end.
     runEventLoopUntil([] { return false; }, 2500ms);
     ASSERT_EQ(::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM), 0);
+    expectCleanExit();
+}
+
+TEST_F(PanelEndToEndTest, ASecondLaunchLeavesTheFirstRunning)
+{
+    QProcess second;
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QString::fromLocal8Bit(qgetenv("NIMBREL_PROGRAM")), {});
+    ASSERT_TRUE(finishedWithin(second, 10s));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    EXPECT_FALSE(itemOf(second.processId()).has_value());
+
+    EXPECT_EQ(nimbrel.state(), QProcess::Running);
+    EXPECT_TRUE(itemOf(nimbrel.processId()).has_value());
+    ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
     expectCleanExit();
 }
 

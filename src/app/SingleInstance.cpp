@@ -1,0 +1,82 @@
+#include "SingleInstance.h"
+
+#include "preferences/AppLogger.h"
+
+#include <unistd.h>
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+namespace nimbrel {
+
+const QString SingleInstance::busName = QStringLiteral("com.quorvane.Nimbrel");
+const QString SingleInstance::objectPath = QStringLiteral("/com/quorvane/Nimbrel");
+
+SingleInstance::SingleInstance(QDBusConnection connection, QObject* parent)
+    : QObject(parent), m_connection(std::move(connection))
+{}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_owned) {
+        m_connection.unregisterObject(objectPath);
+        m_connection.unregisterService(busName);
+    }
+}
+
+SingleInstance::Claim SingleInstance::claim()
+{
+    if (!m_connection.isConnected() || !m_connection.interface()) {
+        return Claim::noBus;
+    }
+    // Register the object first, so that a launch that finds the name taken can call it at once.
+    if (!m_connection.registerObject(objectPath, this, QDBusConnection::ExportAllSlots)) {
+        qCWarning(AppLogger::lifecycle()) << "Could not export the activation object on the "
+                                             "session bus";
+        return Claim::noBus;
+    }
+    const auto reply = m_connection.interface()->registerService(
+        busName, QDBusConnectionInterface::DontQueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        m_owned = true;
+        return Claim::first;
+    }
+    m_connection.unregisterObject(objectPath);
+    if (!reply.isValid()) {
+        qCWarning(AppLogger::lifecycle())
+            << "Could not claim" << busName << "on the session bus:" << reply.error().message();
+        return Claim::noBus;
+    }
+    return Claim::alreadyRunning;
+}
+
+bool SingleInstance::activateRunningInstance()
+{
+    auto call = QDBusMessage::createMethodCall(busName, objectPath,
+                                               QStringLiteral("org.freedesktop.Application"),
+                                               QStringLiteral("Activate"));
+    call << QVariantMap{};
+    const QDBusMessage reply = m_connection.call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qCWarning(AppLogger::lifecycle())
+            << "The running Nimbrel did not answer:" << reply.errorMessage();
+        return false;
+    }
+    return true;
+}
+
+void SingleInstance::Activate(const QVariantMap&)
+{
+    if (calledFromDBus()) {
+        const auto uid = m_connection.interface()->serviceUid(message().service());
+        if (!uid.isValid() || uid.value() != ::getuid()) {
+            sendErrorReply(QDBusError::AccessDenied,
+                           QStringLiteral("Only the user who runs Nimbrel may activate it"));
+            return;
+        }
+    }
+    Q_EMIT activated();
+}
+
+} // namespace nimbrel
