@@ -36,6 +36,12 @@ void AppDelegate::applicationDidFinishLaunching()
         }
     };
     m_menuBarManager->start();
+    m_preferencesWatcher = std::make_unique<PreferencesFileWatcher>(
+        std::make_shared<PreferencesStore>(), [self](const AppPreferences& preferences) {
+            if (self && preferences != self->m_coordinator->preferences.get()) {
+                self->m_coordinator->preferences.set(preferences);
+            }
+        });
     m_coordinator->start();
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [self] {
         // The desktop session is ending.

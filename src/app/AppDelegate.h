@@ -2,6 +2,7 @@
 
 #include "ApplicationCoordinator.h"
 #include "menubar/MenuBarManager.h"
+#include "preferences/PreferencesFileWatcher.h"
 
 #include <memory>
 
@@ -34,6 +35,8 @@ private:
 
     std::shared_ptr<ApplicationCoordinator> m_coordinator;
     std::unique_ptr<MenuBarManager> m_menuBarManager;
+    // Preferences saved by another Nimbrel process (or edited by hand) apply at once.
+    std::unique_ptr<PreferencesFileWatcher> m_preferencesWatcher;
     QPointer<QWidget> m_settingsWindow;
     bool m_quitting = false;
 };

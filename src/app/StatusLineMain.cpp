@@ -4,6 +4,7 @@
 #include "ApplicationCoordinator.h"
 #include "QuitSignals.h"
 #include "menubar/StatusLine.h"
+#include "preferences/PreferencesFileWatcher.h"
 
 #include <csignal>
 #include <iostream>
@@ -55,6 +56,10 @@ int main(int argc, char** argv)
         }
     };
     QuitSignals signals([&](int) { quit(); });
+    // The panel's settings window may change the display while the line runs.
+    PreferencesFileWatcher preferencesWatcher(
+        std::make_shared<PreferencesStore>(),
+        [&](const AppPreferences& preferences) { coordinator.preferences.set(preferences); });
     StatusLine line(coordinator, json ? StatusLine::Format::json : StatusLine::Format::plain);
     line.setOnOutputClosed(quit);
     line.start();

@@ -98,6 +98,17 @@ bool isTrueText(std::string_view text)
 
 UserDefaults::UserDefaults(std::filesystem::path file) : m_file(std::move(file))
 {
+    AtomicFile::removeStaleTemporaries(m_file, staleTemporaryAge);
+    load();
+}
+
+void UserDefaults::reload()
+{
+    std::lock_guard lock(m_mutex);
+    // Our own changes that are not on disk yet would be lost; they are newer than the file.
+    if (m_hasUnwrittenChanges || m_lastWriteFailed || !m_openBatches.empty()) {
+        return;
+    }
     load();
 }
 
@@ -114,12 +125,11 @@ std::shared_ptr<UserDefaults> UserDefaults::standard()
 
 void UserDefaults::load()
 {
-    AtomicFile::removeStaleTemporaries(m_file, staleTemporaryAge);
-
     std::string contents;
     int error = 0;
     switch (readFile(m_file, contents, error)) {
     case ReadOutcome::missing:
+        m_values = Json::object();
         return;
     case ReadOutcome::failed:
         warn("Cannot read the preferences file " + m_file.string() + " (" + std::strerror(error) +
@@ -235,7 +245,9 @@ void UserDefaults::persistLocked()
     }
     const std::string contents =
         m_values.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-    if (auto error = AtomicFile::write(m_file, contents, filePermissions, folderPermissions)) {
+    const auto error = AtomicFile::write(m_file, contents, filePermissions, folderPermissions);
+    m_lastWriteFailed = error.has_value();
+    if (error) {
         warn("Cannot save the preferences: " + *error + "; the change lasts until Nimbrel quits.");
     }
 }

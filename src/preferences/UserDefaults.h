@@ -40,6 +40,10 @@ public:
     // spaces, it begins with Y, y, T, t or a digit 1-9. Anything else, or nothing, is false.
     bool boolean(std::string_view key) const;
 
+    // Reads the file again, to take in what another process wrote. A file that cannot be read
+    // leaves the values as they were; an invalid one is set aside as at the start.
+    void reload();
+
     void set(std::string_view key, Json value);
     void remove(std::string_view key);
 
@@ -68,6 +72,8 @@ private:
     Json m_values = Json::object();
     std::unordered_map<std::thread::id, int> m_openBatches;
     bool m_hasUnwrittenChanges = false;
+    // The values in memory are newer than the file until a write succeeds again.
+    bool m_lastWriteFailed = false;
     // Set when an invalid file could not be moved aside: it must then not be overwritten either.
     bool m_writingBlocked = false;
 };

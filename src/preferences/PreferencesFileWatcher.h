@@ -1,0 +1,39 @@
+#pragma once
+
+#include "AppPreferences.h"
+#include "PreferencesStore.h"
+
+#include <functional>
+#include <memory>
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+
+namespace nimbrel {
+
+// Follows the preferences file while the program runs, so that a change saved by another Nimbrel
+// process — the panel's settings window, seen from a status line — reaches this one. The folder
+// is watched rather than the file, because every save replaces the file with a new one.
+class PreferencesFileWatcher : public QObject {
+    Q_OBJECT
+
+public:
+    using ChangeHandler = std::function<void(const AppPreferences&)>;
+
+    PreferencesFileWatcher(std::shared_ptr<PreferencesStore> store, ChangeHandler onChange,
+                           QObject* parent = nullptr);
+
+private:
+    void watch();
+    void reread();
+
+    std::shared_ptr<PreferencesStore> m_store;
+    ChangeHandler m_onChange;
+    QFileSystemWatcher m_watcher;
+    // A save touches the folder several times (temporary file, rename); read once after them.
+    QTimer m_settle;
+    AppPreferences m_last;
+};
+
+} // namespace nimbrel
