@@ -1,6 +1,6 @@
 #include "AppDelegate.h"
 
-#include "menubar/linux/StatusNotifierItem.h"
+#include "menubar/linux/LinuxStatusItem.h"
 #include "preferences/AppLogger.h"
 
 #include <QApplication>
@@ -23,7 +23,7 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_menuBarManager = std::make_unique<MenuBarManager>(
-        m_coordinator, [] { return std::make_unique<StatusNotifierItem>(); });
+        m_coordinator, [] { return std::make_unique<LinuxStatusItem>(); });
     QPointer<AppDelegate> self(this);
     m_menuBarManager->onOpenSettings = [self] {
         if (self) {

@@ -1,5 +1,6 @@
 #include "menubar/MenuBarManager.h"
 
+#include "FakeStatusItem.h"
 #include "app/ScriptedNetworkMonitor.h"
 #include "preferences/InMemoryPreferencesStore.h"
 #include "support/AsyncTesting.h"
@@ -7,36 +8,12 @@
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
+using nimbrel::testing::FakeStatusItem;
 using nimbrel::testing::runTask;
 using nimbrel::testing::ScriptedNetworkMonitor;
 using nimbrel::testing::settle;
 
 namespace {
-
-// Records what the manager shows, and how often.
-struct FakeStatusItem : StatusItemPresenting {
-    struct Log {
-        int created = 0;
-        int destroyed = 0;
-        int titles = 0;
-        std::string plainText;
-        std::string toolTip;
-        MenuModel menu;
-    };
-    explicit FakeStatusItem(std::shared_ptr<Log> log) : log(std::move(log))
-    {
-        ++this->log->created;
-    }
-    ~FakeStatusItem() override { ++log->destroyed; }
-    void setMenu(MenuModel menu) override { log->menu = std::move(menu); }
-    void setTitle(const std::vector<TitleRun>&, const std::string& plainText) override
-    {
-        ++log->titles;
-        log->plainText = plainText;
-    }
-    void setToolTip(const std::string& toolTip) override { log->toolTip = toolTip; }
-    std::shared_ptr<Log> log;
-};
 
 NetworkSnapshot snapshot(std::uint64_t received, std::uint64_t sent, std::uint64_t seconds)
 {

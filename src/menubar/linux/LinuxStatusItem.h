@@ -1,0 +1,60 @@
+#pragma once
+
+#include "menubar/StatusItemPresenting.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QTimer>
+
+class QDBusServiceWatcher;
+
+namespace nimbrel {
+
+class StatusNotifierItem;
+
+// The status item on Linux: a StatusNotifierItem while a watcher is on the session bus, and a
+// tray icon while none is. The fallback waits a moment before it appears, so that a panel that
+// restarts (its watcher leaving and coming back) does not make an icon flash in another tray.
+class LinuxStatusItem : public QObject, public StatusItemPresenting {
+    Q_OBJECT
+
+public:
+    using FallbackFactory = std::function<std::unique_ptr<StatusItemPresenting>()>;
+    static constexpr std::chrono::milliseconds defaultFallbackDelay{2000};
+
+    explicit LinuxStatusItem(QDBusConnection connection = QDBusConnection::sessionBus(),
+                             FallbackFactory fallback = {},
+                             std::chrono::milliseconds fallbackDelay = defaultFallbackDelay);
+    ~LinuxStatusItem() override;
+
+    void setMenu(MenuModel menu) override;
+    void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) override;
+    void setToolTip(const std::string& toolTip) override;
+
+    StatusNotifierItem* statusNotifierItem() const { return m_statusNotifierItem.get(); }
+    // The tray icon, while it stands in.
+    StatusItemPresenting* fallback() const { return m_fallback.get(); }
+
+private:
+    void watcherOwnerChanged(const QString& newOwner);
+    void showFallback();
+
+    QDBusConnection m_connection;
+    FallbackFactory m_makeFallback;
+    std::unique_ptr<StatusNotifierItem> m_statusNotifierItem;
+    std::unique_ptr<StatusItemPresenting> m_fallback;
+    QDBusServiceWatcher* m_watcherWatcher = nullptr;
+    QTimer m_fallbackTimer;
+    // What the fallback shows when it appears.
+    std::optional<MenuModel> m_menu;
+    std::vector<TitleRun> m_runs;
+    std::string m_plainText;
+    std::string m_toolTip;
+};
+
+} // namespace nimbrel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "menubar/StatusItemPresenting.h"
+
+#include <memory>
+
+#include <QObject>
+#include <QSystemTrayIcon>
+
+class QMenu;
+
+namespace nimbrel {
+
+// The status item for status areas that only take icons (XEmbed system trays): the title painted
+// as the icon, the same menu as a QMenu, and the tooltip.
+class TrayIconStatusItem : public QObject, public StatusItemPresenting {
+    Q_OBJECT
+
+public:
+    TrayIconStatusItem();
+    ~TrayIconStatusItem() override;
+
+    void setMenu(MenuModel menu) override;
+    void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) override;
+    void setToolTip(const std::string& toolTip) override;
+
+    const QSystemTrayIcon& trayIcon() const { return m_tray; }
+    QMenu* menu() const { return m_menu.get(); }
+
+private:
+    QSystemTrayIcon m_tray;
+    std::unique_ptr<QMenu> m_menu;
+    std::vector<TitleRun> m_runs;
+};
+
+} // namespace nimbrel

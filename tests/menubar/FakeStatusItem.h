@@ -1,0 +1,35 @@
+#pragma once
+
+#include "menubar/StatusItemPresenting.h"
+
+#include <memory>
+#include <string>
+
+namespace nimbrel::testing {
+
+// Records what it is asked to show, and how often; the log outlives the item.
+struct FakeStatusItem : StatusItemPresenting {
+    struct Log {
+        int created = 0;
+        int destroyed = 0;
+        int titles = 0;
+        std::string plainText;
+        std::string toolTip;
+        MenuModel menu;
+    };
+    explicit FakeStatusItem(std::shared_ptr<Log> log) : log(std::move(log))
+    {
+        ++this->log->created;
+    }
+    ~FakeStatusItem() override { ++log->destroyed; }
+    void setMenu(MenuModel menu) override { log->menu = std::move(menu); }
+    void setTitle(const std::vector<TitleRun>&, const std::string& plainText) override
+    {
+        ++log->titles;
+        log->plainText = plainText;
+    }
+    void setToolTip(const std::string& toolTip) override { log->toolTip = toolTip; }
+    std::shared_ptr<Log> log;
+};
+
+} // namespace nimbrel::testing
