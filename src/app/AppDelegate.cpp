@@ -86,7 +86,10 @@ QCoro::Task<> AppDelegate::quitSequence()
     if (m_coordinator->isRunning.get()) {
         co_await m_coordinator->stop();
     }
-    QCoreApplication::exit(0);
+    // The observations that the stop cancelled wake up on a later turn of the event loop to end;
+    // exit after them, so that nothing is left half-done when the process goes.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace nimbrel

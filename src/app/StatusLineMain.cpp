@@ -20,7 +20,10 @@ namespace {
 QCoro::Task<> stopAndExit(ApplicationCoordinator* coordinator)
 {
     co_await coordinator->stop();
-    QCoreApplication::exit(0);
+    // The observations that the stop cancelled wake up on a later turn of the event loop to end;
+    // exit after them, so that nothing is left half-done when the process goes.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace
