@@ -22,6 +22,7 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    m_loginItemManager = std::make_shared<LoginItemManager>();
     m_menuBarManager = std::make_unique<MenuBarManager>(
         m_coordinator, [] { return std::make_unique<LinuxStatusItem>(); });
     QPointer<AppDelegate> self(this);

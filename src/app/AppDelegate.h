@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApplicationCoordinator.h"
+#include "loginitems/LoginItemManager.h"
 #include "menubar/MenuBarManager.h"
 #include "preferences/PreferencesFileWatcher.h"
 
@@ -34,6 +35,8 @@ private:
     QCoro::Task<> quitSequence();
 
     std::shared_ptr<ApplicationCoordinator> m_coordinator;
+    // Made at launch; the settings window shows and changes launching at login through it.
+    std::shared_ptr<LoginItemManager> m_loginItemManager;
     std::unique_ptr<MenuBarManager> m_menuBarManager;
     // Preferences saved by another Nimbrel process (or edited by hand) apply at once.
     std::unique_ptr<PreferencesFileWatcher> m_preferencesWatcher;

@@ -1,6 +1,7 @@
 #include "PreferencesTestSupport.h"
 #include "preferences/AtomicFile.h"
 #include "preferences/XdgBaseDirectories.h"
+#include "support/ScopedEnvironment.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 using namespace nimbrel;
 using nimbrel::testing::DefaultsFixture;
+using nimbrel::testing::ScopedEnvironment;
 
 namespace {
 
@@ -23,25 +25,6 @@ std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder)
     std::sort(files.begin(), files.end());
     return files;
 }
-
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* previous = std::getenv(name)) {
-            m_previous = previous;
-        }
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        m_previous ? ::setenv(m_name, m_previous->c_str(), 1) : ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_previous;
-};
 
 } // namespace
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QCoroTask>
+
+namespace nimbrel {
+
+// Whether Nimbrel starts with the desktop session, and turning that on or off.
+class LaunchAtLoginManaging {
+public:
+    virtual ~LaunchAtLoginManaging() = default;
+
+    virtual bool isEnabled() const = 0;
+    // May fail with a LoginItemError.
+    virtual QCoro::Task<> setEnabled(bool enabled) = 0;
+};
+
+} // namespace nimbrel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "LaunchAtLoginManaging.h"
+#include "LoginItemProviding.h"
+#include "app/ObservableProperty.h"
+#include "preferences/PreferencesStore.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QCoroTask>
+
+namespace nimbrel {
+
+// What the settings window binds to for launching at login: the desktop's status, whether a
+// change is under way and the last error. The stored `launchAtLogin` preference always records
+// what the desktop reports, never merely what was asked for. Main thread only.
+class LoginItemManager : public LaunchAtLoginManaging {
+public:
+    // Without a provider, the desktop's own (the XDG autostart entry).
+    explicit LoginItemManager(
+        std::shared_ptr<LoginItemProviding> provider = nullptr,
+        std::shared_ptr<PreferencesStore> preferencesStore = std::make_shared<PreferencesStore>());
+
+    ObservableProperty<LoginItemStatus> status{LoginItemStatus::notRegistered};
+    ObservableProperty<std::optional<std::string>> lastErrorMessage{std::nullopt};
+    ObservableProperty<bool> isProcessing{false};
+
+    bool isEnabled() const override { return status.get() == LoginItemStatus::enabled; }
+    // Registers or unregisters only when the desktop's state differs from the wish; fails with
+    // the provider's error, after showing it and re-reading the status.
+    QCoro::Task<> setEnabled(bool enabled) override;
+    void refreshStatus();
+    void openSystemSettings();
+
+    const std::shared_ptr<LoginItemProviding>& provider() const { return m_provider; }
+
+private:
+    void storeStatus(LoginItemStatus current);
+
+    std::shared_ptr<LoginItemProviding> m_provider;
+    std::shared_ptr<PreferencesStore> m_preferencesStore;
+};
+
+} // namespace nimbrel
