@@ -1,5 +1,6 @@
 #include "loginitems/linux/SystemLoginItemProvider.h"
 
+#include "loginitems/LoginItemManager.h"
 #include "loginitems/linux/DesktopEntry.h"
 #include "support/AsyncTesting.h"
 #include "support/ScopedEnvironment.h"
@@ -15,6 +16,7 @@
 
 using namespace nimbrel;
 using nimbrel::testing::runEventLoopUntil;
+using nimbrel::testing::runTask;
 using nimbrel::testing::ScopedEnvironment;
 using nimbrel::testing::TemporaryDirectory;
 using Status = LoginItemStatus;
@@ -216,6 +218,28 @@ TEST_F(SystemLoginItemProviderTest, OpensTheStartupToolOrElseTheFolder)
     EXPECT_EQ(launched[0].first, "xdg-open");
     EXPECT_EQ(launched[0].second, std::vector<std::string>{entry().parent_path().string()});
     EXPECT_TRUE(std::filesystem::is_directory(entry().parent_path()));
+}
+
+// As the settings window will drive it: the toggle creates and removes a real, valid entry.
+TEST_F(SystemLoginItemProviderTest, TheManagerTogglesARealEntry)
+{
+    auto store = std::make_shared<PreferencesStore>(
+        std::make_shared<UserDefaults>(root.path() / "home/nimbrel/preferences.json"));
+    LoginItemManager manager(std::make_shared<SystemLoginItemProvider>(program()), store);
+    runTask(manager.setEnabled(true));
+    EXPECT_EQ(manager.status.get(), Status::enabled);
+    EXPECT_EQ(validate(entry()), std::nullopt);
+    EXPECT_TRUE(store->getLaunchAtLogin());
+
+    // The desktop's startup settings switch the entry off.
+    writeText(entry(), readText(entry()) + "Hidden=true\n");
+    manager.refreshStatus();
+    EXPECT_EQ(manager.status.get(), Status::requiresApproval);
+    EXPECT_FALSE(store->getLaunchAtLogin());
+
+    runTask(manager.setEnabled(false));
+    EXPECT_EQ(manager.status.get(), Status::notRegistered);
+    EXPECT_FALSE(std::filesystem::exists(entry()));
 }
 
 TEST(DesktopEntry, ExecParsingFollowsTheSpecification)
