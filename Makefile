@@ -2,6 +2,8 @@
 BUILD_DIR    ?= build
 SANITIZE_DIR ?= build-sanitize
 BENCH_DIR    ?= build-bench
+FUZZ_DIR     ?= build-fuzz
+FUZZ_SECONDS ?= 60
 BUILD_TYPE   ?= RelWithDebInfo
 JOBS         ?= $(shell nproc)
 
@@ -10,7 +12,7 @@ ifeq ($(CI),true)
 CMAKE_OPTIONS += -DNIMBREL_WERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench format test-sanitize clean
+.PHONY: all deps configure build run test bench fuzz format test-sanitize clean
 
 all: build
 
@@ -40,6 +42,17 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target nimbrel
 	benchmarks/process-cost.sh $(BENCH_DIR)/src/app/nimbrel
 
+# The markdown parser under libFuzzer with ASan and UBSan, seeded with the offline documents.
+fuzz:
+	@scripts/install-deps scripts/debian-packages.txt scripts/debian-packages-fuzz.txt
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DNIMBREL_FUZZ=ON -DNIMBREL_BUILD_BENCHMARKS=OFF
+	cmake --build $(FUZZ_DIR) --target markdown_fuzzer
+	mkdir -p $(FUZZ_DIR)/corpus
+	cp Documentation/*/*.md tests/offlinedocs/fuzz/seeds/* $(FUZZ_DIR)/corpus/
+	$(FUZZ_DIR)/tests/offlinedocs/markdown_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=5 \
+		-rss_limit_mb=2048 -print_final_stats=1 $(FUZZ_DIR)/corpus
+
 format: deps
 	git ls-files -z '*.cpp' '*.h' '*.h.in' '*.cpp.in' | xargs -0 clang-format -i
 
@@ -50,4 +63,4 @@ test-sanitize: deps
 		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR)

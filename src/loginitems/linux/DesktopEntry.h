@@ -27,8 +27,6 @@ struct DesktopEntry {
     static std::optional<std::string> quoteExecArgument(std::string_view argument);
     // The arguments of an Exec value, by the specification's rules; absent when malformed.
     static std::optional<std::vector<std::string>> parseExec(std::string_view value);
-
-    static bool isValidUtf8(std::string_view text);
 };
 
 } // namespace nimbrel
