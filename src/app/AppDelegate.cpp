@@ -4,8 +4,6 @@
 #include "preferences/AppLogger.h"
 
 #include <QApplication>
-#include <QScreen>
-#include <QWidget>
 
 namespace nimbrel {
 
@@ -13,16 +11,13 @@ AppDelegate::AppDelegate(std::shared_ptr<ApplicationCoordinator> coordinator)
     : m_coordinator(std::move(coordinator))
 {}
 
-AppDelegate::~AppDelegate()
-{
-    if (m_settingsWindow) {
-        delete m_settingsWindow.data();
-    }
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_loginItemManager = std::make_shared<LoginItemManager>();
+    m_settingsManager = std::make_unique<SettingsManager>(
+        m_coordinator, std::make_shared<PreferencesStore>(), m_loginItemManager);
     m_menuBarManager = std::make_unique<MenuBarManager>(
         m_coordinator, [] { return std::make_unique<LinuxStatusItem>(); });
     QPointer<AppDelegate> self(this);
@@ -54,16 +49,9 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::showSettingsWindow()
 {
-    // The settings window proper arrives with its own work; until then, an empty one.
-    if (!m_settingsWindow) {
-        m_settingsWindow = new QWidget;
-        m_settingsWindow->setWindowTitle(QStringLiteral("Nimbrel Settings"));
-        m_settingsWindow->resize(500, 560);
-        m_settingsWindow->setMinimumSize(460, 500);
+    if (m_settingsManager) {
+        m_settingsManager->showSettingsWindow();
     }
-    m_settingsWindow->show();
-    m_settingsWindow->raise();
-    m_settingsWindow->activateWindow();
 }
 
 void AppDelegate::requestQuit()
@@ -78,8 +66,8 @@ void AppDelegate::requestQuit()
 QCoro::Task<> AppDelegate::quitSequence()
 {
     QPointer<AppDelegate> self(this);
-    if (m_settingsWindow) {
-        m_settingsWindow->close();
+    if (m_settingsManager) {
+        m_settingsManager->closeSettingsWindow();
     }
     if (m_menuBarManager) {
         m_menuBarManager->stop();

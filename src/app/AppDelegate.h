@@ -4,14 +4,12 @@
 #include "loginitems/LoginItemManager.h"
 #include "menubar/MenuBarManager.h"
 #include "preferences/PreferencesFileWatcher.h"
+#include "settings/SettingsManager.h"
 
 #include <memory>
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
-
-class QWidget;
 
 namespace nimbrel {
 
@@ -40,7 +38,7 @@ private:
     std::unique_ptr<MenuBarManager> m_menuBarManager;
     // Preferences saved by another Nimbrel process (or edited by hand) apply at once.
     std::unique_ptr<PreferencesFileWatcher> m_preferencesWatcher;
-    QPointer<QWidget> m_settingsWindow;
+    std::unique_ptr<SettingsManager> m_settingsManager;
     bool m_quitting = false;
 };
 

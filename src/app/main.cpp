@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QIcon>
 
 using namespace nimbrel;
 
@@ -54,6 +55,7 @@ int runPanel(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nimbrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Nimbrel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/nimbrel/AppLogo.png")));
     // The settings window closing must not end the program; it lives in the panel.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -192,8 +193,11 @@ QWidget* DocumentReaderView::boxed(QWidget* content)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     content->setContentsMargins(10, 10, 10, 10);
+    content->adjustSize();
+    // As tall as the content plus room for the sideways scroll bar, which long lines need.
+    scroll->setFixedHeight(content->sizeHint().height() +
+                           scroll->horizontalScrollBar()->sizeHint().height());
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("codeBox"));
     box->setStyleSheet(QStringLiteral(

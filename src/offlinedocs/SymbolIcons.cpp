@@ -10,7 +10,7 @@ namespace nimbrel {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> themeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> themeNames{{
     {"chevron.backward", "go-previous"},
     {"gearshape.arrow.triangle.2.circlepath", "preferences-system"},
     {"book.closed", "help-contents"},
@@ -19,6 +19,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> themeName
     {"network", "network-transmit-receive"},
     {"gearshape", "preferences-system"},
     {"info.circle", "help-about"},
+    {"slider.horizontal.3", "preferences-desktop"},
+    {"book.pages", "accessories-dictionary"},
 }};
 
 } // namespace
@@ -36,12 +38,9 @@ std::string_view symbolThemeName(std::string_view symbolName)
 QIcon symbolIcon(std::string_view symbolName)
 {
     const std::string_view theme = symbolThemeName(symbolName);
-    if (!theme.empty()) {
-        const QIcon icon =
-            QIcon::fromTheme(QString::fromLatin1(theme.data(), static_cast<int>(theme.size())));
-        if (!icon.isNull()) {
-            return icon;
-        }
+    const QString name = QString::fromLatin1(theme.data(), static_cast<int>(theme.size()));
+    if (!theme.empty() && QIcon::hasThemeIcon(name)) {
+        return QIcon::fromTheme(name);
     }
     // The style's own icons exist on every desktop.
     const auto standard =

@@ -1,0 +1,135 @@
+#include "SettingsManager.h"
+
+#include "SettingsWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace nimbrel {
+
+SettingsManager::SettingsManager(std::weak_ptr<ApplicationCoordinator> coordinator,
+                                 std::shared_ptr<PreferencesStore> preferencesStore,
+                                 std::shared_ptr<LoginItemManager> loginItemManager)
+    : m_coordinator(std::move(coordinator)), m_preferencesStore(std::move(preferencesStore)),
+      m_loginItemManager(loginItemManager
+                             ? std::move(loginItemManager)
+                             : std::make_shared<LoginItemManager>(nullptr, m_preferencesStore))
+{
+    if (const auto running = m_coordinator.lock()) {
+        preferences.set(running->preferences.get());
+    } else {
+        preferences.set(m_preferencesStore->loadPreferencesNow());
+    }
+    // Views rebuild on one notification, whichever part of the state changes.
+    const auto announce = [this](const auto&) {
+        Q_EMIT objectWillChange();
+    };
+    m_subscriptions.push_back(preferences.subscribe(announce));
+    m_subscriptions.push_back(selectedTab.subscribe(announce));
+    m_subscriptions.push_back(viewingDocument.subscribe(announce));
+}
+
+SettingsManager::~SettingsManager()
+{
+    m_subscriptions.clear();
+    delete m_window.data();
+}
+
+bool SettingsManager::isWindowOpen() const
+{
+    return m_window && m_window->isVisible();
+}
+
+void SettingsManager::showSettingsWindow()
+{
+    if (!m_window) {
+        auto* window = new SettingsWindow(*this);
+        window->setWindowTitle(QStringLiteral("Nimbrel Settings"));
+        window->resize(500, 560);
+        window->setMinimumSize(460, 500);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = window->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+        m_window = window;
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void SettingsManager::closeSettingsWindow()
+{
+    if (QWidget* window = m_window.data()) {
+        m_window = nullptr;
+        window->close();
+        window->deleteLater();
+    }
+}
+
+void SettingsManager::windowWillClose()
+{
+    Q_EMIT objectWillChange();
+}
+
+void SettingsManager::updatePreferences(const AppPreferences& newPreferences)
+{
+    preferences.set(newPreferences);
+    m_preferencesStore->savePreferencesNow(newPreferences);
+    if (const auto coordinator = m_coordinator.lock()) {
+        coordinator->applyPreferences(newPreferences);
+    }
+}
+
+void SettingsManager::updateDisplayMode(DisplayMode mode)
+{
+    AppPreferences changed = preferences.get();
+    changed.displayMode = mode;
+    updatePreferences(changed);
+}
+
+void SettingsManager::updateBothDirectionsStyle(BothDirectionsStyle style)
+{
+    AppPreferences changed = preferences.get();
+    changed.bothDirectionsStyle = style;
+    updatePreferences(changed);
+}
+
+void SettingsManager::updateManualDirection(NetworkDirection direction)
+{
+    AppPreferences changed = preferences.get();
+    changed.manualDirection = direction;
+    updatePreferences(changed);
+}
+
+void SettingsManager::updateSingleDirectionArrowStyle(SingleDirectionArrowStyle style)
+{
+    AppPreferences changed = preferences.get();
+    changed.singleDirectionArrowStyle = style;
+    updatePreferences(changed);
+}
+
+void SettingsManager::updateLaunchAtLogin(bool enabled)
+{
+    updateLaunchAtLoginAndWait(enabled);
+}
+
+QCoro::Task<> SettingsManager::updateLaunchAtLoginAndWait(bool enabled)
+{
+    QPointer<SettingsManager> self(this);
+    const auto loginItems = m_loginItemManager;
+    try {
+        co_await loginItems->setEnabled(enabled);
+    } catch (...) {
+        // The login-item manager shows its own error.
+    }
+    if (!self) {
+        co_return;
+    }
+    AppPreferences changed = preferences.get();
+    changed.launchAtLogin = loginItems->isEnabled();
+    updatePreferences(changed);
+}
+
+} // namespace nimbrel

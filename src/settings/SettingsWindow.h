@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+namespace nimbrel {
+
+class SettingsManager;
+
+// The top-level window that holds the settings view; tells the manager when the user closes it.
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SettingsWindow(SettingsManager& manager);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    SettingsManager& m_manager;
+};
+
+} // namespace nimbrel

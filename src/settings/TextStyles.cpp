@@ -1,0 +1,119 @@
+#include "TextStyles.h"
+
+#include "offlinedocs/ResourceBundle.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QPalette>
+
+// Resources compiled into a static library must be registered by name, outside any namespace.
+static void registerCompiledResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(nimbrel);
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace nimbrel {
+
+QFont TextStyles::font(Style style, int weight)
+{
+    QFont font = QApplication::font();
+    const double base = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+    double scale = 1.0;
+    int defaultWeight = QFont::Normal;
+    switch (style) {
+    case Style::title2:
+        scale = 1.35;
+        defaultWeight = QFont::Bold;
+        break;
+    case Style::headline:
+        defaultWeight = QFont::Bold;
+        break;
+    case Style::subheadline:
+        scale = 0.92;
+        break;
+    case Style::body:
+        break;
+    case Style::caption:
+        scale = 0.85;
+        break;
+    case Style::caption2:
+        scale = 0.8;
+        break;
+    }
+    font.setPointSizeF(base * scale);
+    font.setWeight(static_cast<QFont::Weight>(weight >= 0 ? weight : defaultWeight));
+    return font;
+}
+
+QColor TextStyles::color(Tone tone)
+{
+    const QPalette palette = QApplication::palette();
+    switch (tone) {
+    case Tone::primary:
+        return palette.color(QPalette::WindowText);
+    case Tone::secondary:
+        return palette.color(QPalette::PlaceholderText);
+    case Tone::accent:
+        return palette.color(QPalette::Highlight);
+    case Tone::green:
+        return QColor(0x2e, 0xa0, 0x43);
+    case Tone::orange:
+        return QColor(0xe0, 0x7a, 0x10);
+    case Tone::red:
+        return QColor(0xd7, 0x30, 0x2a);
+    }
+    return {};
+}
+
+QLabel* TextStyles::label(const QString& text, Style style, Tone tone, int weight)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font(style, weight));
+    if (tone != Tone::primary) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color(tone));
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QWidget* TextStyles::divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QImage applicationLogo()
+{
+    registerCompiledResources();
+    // Compiled in, as a named image is.
+    if (QFile::exists(QStringLiteral(":/nimbrel/AppLogo.png"))) {
+        return QImage(QStringLiteral(":/nimbrel/AppLogo.png"));
+    }
+    const auto& bundle = SystemResourceBundle::main();
+    auto found = bundle.urlForResource("AppLogo", "png", "");
+    if (!found) {
+        found = bundle.urlForResource("AppLogo", "png", "Assets.xcassets/AppLogo.imageset");
+    }
+    if (found) {
+        return QImage(QString::fromStdString(found->string()));
+    }
+    if (QFile::exists(QStringLiteral("Resources/AppLogo.png"))) {
+        return QImage(QStringLiteral("Resources/AppLogo.png"));
+    }
+    return QApplication::windowIcon().pixmap(256).toImage();
+}
+
+} // namespace nimbrel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace nimbrel {
+
+// The desktop's text styles and semantic colours for the settings window, relative to the
+// application's font and palette.
+struct TextStyles {
+    TextStyles() = delete;
+
+    enum class Style { title2, headline, subheadline, body, caption, caption2 };
+    enum class Tone { primary, secondary, accent, green, orange, red };
+
+    static QFont font(Style style, int weight = -1);
+    static QColor color(Tone tone);
+    // A label in a style and tone, wrapping, its text selectable where it is prose.
+    static QLabel* label(const QString& text, Style style, Tone tone = Tone::primary,
+                         int weight = -1);
+    static QWidget* divider();
+};
+
+// The application's logo: the image compiled into the program, else the installed or
+// development copy, else the window icon. Null only when a copy was found but did not load.
+QImage applicationLogo();
+
+} // namespace nimbrel
