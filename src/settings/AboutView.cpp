@@ -8,8 +8,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,26 +17,6 @@ namespace {
 
 using Style = TextStyles::Style;
 using Tone = TextStyles::Tone;
-
-QString qt(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QPixmap rounded(const QImage& image, int size, qreal radius)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
-    painter.setClipPath(clip);
-    painter.drawImage(QRectF(0, 0, size, size),
-                      image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    return pixmap;
-}
 
 } // namespace
 
@@ -63,7 +41,7 @@ AboutView::AboutView(std::function<void(DocumentationDocument)> onSelectDocument
     logo->setFixedSize(80, 80);
     const QImage image = applicationLogo();
     if (!image.isNull()) {
-        logo->setPixmap(rounded(image, 80, 16));
+        logo->setPixmap(roundedPixmap(image, 80, 16));
     }
     auto* shadow = new QGraphicsDropShadowEffect(logo);
     shadow->setColor(QColor(0, 0, 0, 46));
@@ -78,10 +56,11 @@ AboutView::AboutView(std::function<void(DocumentationDocument)> onSelectDocument
     };
     auto* names = new QVBoxLayout;
     names->setSpacing(4);
-    names->addWidget(centred(TextStyles::label(qt(AppConfiguration::appName), Style::title2)));
     names->addWidget(
-        centred(TextStyles::label(QStringLiteral("(%1)").arg(qt(AppConfiguration::shortName)),
-                                  Style::subheadline, Tone::secondary)));
+        centred(TextStyles::label(toQString(AppConfiguration::appName), Style::title2)));
+    names->addWidget(centred(
+        TextStyles::label(QStringLiteral("(%1)").arg(toQString(AppConfiguration::shortName)),
+                          Style::subheadline, Tone::secondary)));
     names->addSpacing(2);
     auto* version = centred(TextStyles::label(
         QStringLiteral("Version %1 (Build %2)")
@@ -94,11 +73,11 @@ AboutView::AboutView(std::function<void(DocumentationDocument)> onSelectDocument
 
     auto* maker = new QVBoxLayout;
     maker->setSpacing(6);
-    maker->addWidget(centred(TextStyles::label(
-        QStringLiteral("Designed and engineered by %1").arg(qt(AppConfiguration::organization)),
-        Style::subheadline, Tone::primary, QFont::Medium)));
-    auto* description = centred(
-        TextStyles::label(qt(PlatformTexts::aboutDescription), Style::caption, Tone::secondary));
+    maker->addWidget(centred(TextStyles::label(QStringLiteral("Designed and engineered by %1")
+                                                   .arg(toQString(AppConfiguration::organization)),
+                                               Style::subheadline, Tone::primary, QFont::Medium)));
+    auto* description = centred(TextStyles::label(toQString(PlatformTexts::aboutDescription),
+                                                  Style::caption, Tone::secondary));
     description->setContentsMargins(24, 0, 24, 0);
     maker->addWidget(description);
     stack->addLayout(maker);
@@ -111,14 +90,8 @@ AboutView::AboutView(std::function<void(DocumentationDocument)> onSelectDocument
 
     const auto link = [this](const QString& title, DocumentationDocument document) {
         // A lone '&' would mark a keyboard mnemonic.
-        auto* button =
-            new QPushButton(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFont(TextStyles::font(Style::caption));
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, TextStyles::color(Tone::accent));
-        button->setPalette(palette);
+        auto* button = TextStyles::linkButton(
+            QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), Style::caption);
         connect(button, &QPushButton::clicked, this, [this, document] {
             if (m_onSelectDocument) {
                 m_onSelectDocument(document);
@@ -155,7 +128,7 @@ AboutView::AboutView(std::function<void(DocumentationDocument)> onSelectDocument
     faint.setAlphaF(0.8F);
     auto* platform = centred(TextStyles::label(
         QString::fromStdString(BuildInfo::current().architecture.value_or("unknown")) +
-            qt(PlatformTexts::systemRequirementsSuffix),
+            toQString(PlatformTexts::systemRequirementsSuffix),
         Style::caption2, Tone::secondary));
     QPalette palette = platform->palette();
     palette.setColor(QPalette::WindowText, faint);

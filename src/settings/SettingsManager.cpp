@@ -82,32 +82,32 @@ void SettingsManager::updatePreferences(const AppPreferences& newPreferences)
     }
 }
 
-void SettingsManager::updateDisplayMode(DisplayMode mode)
+template <typename T>
+void SettingsManager::updateField(T AppPreferences::*field, T value)
 {
     AppPreferences changed = preferences.get();
-    changed.displayMode = mode;
+    changed.*field = value;
     updatePreferences(changed);
+}
+
+void SettingsManager::updateDisplayMode(DisplayMode mode)
+{
+    updateField(&AppPreferences::displayMode, mode);
 }
 
 void SettingsManager::updateBothDirectionsStyle(BothDirectionsStyle style)
 {
-    AppPreferences changed = preferences.get();
-    changed.bothDirectionsStyle = style;
-    updatePreferences(changed);
+    updateField(&AppPreferences::bothDirectionsStyle, style);
 }
 
 void SettingsManager::updateManualDirection(NetworkDirection direction)
 {
-    AppPreferences changed = preferences.get();
-    changed.manualDirection = direction;
-    updatePreferences(changed);
+    updateField(&AppPreferences::manualDirection, direction);
 }
 
 void SettingsManager::updateSingleDirectionArrowStyle(SingleDirectionArrowStyle style)
 {
-    AppPreferences changed = preferences.get();
-    changed.singleDirectionArrowStyle = style;
-    updatePreferences(changed);
+    updateField(&AppPreferences::singleDirectionArrowStyle, style);
 }
 
 void SettingsManager::updateLaunchAtLogin(bool enabled)
@@ -127,9 +127,7 @@ QCoro::Task<> SettingsManager::updateLaunchAtLoginAndWait(bool enabled)
     if (!self) {
         co_return;
     }
-    AppPreferences changed = preferences.get();
-    changed.launchAtLogin = loginItems->isEnabled();
-    updatePreferences(changed);
+    updateField(&AppPreferences::launchAtLogin, loginItems->isEnabled());
 }
 
 } // namespace nimbrel

@@ -61,6 +61,10 @@ Q_SIGNALS:
     void objectWillChange();
 
 private:
+    // Changes one field of the shown preferences and updates with the result.
+    template <typename T>
+    void updateField(T AppPreferences::*field, T value);
+
     std::weak_ptr<ApplicationCoordinator> m_coordinator;
     std::shared_ptr<PreferencesStore> m_preferencesStore;
     std::shared_ptr<LoginItemManager> m_loginItemManager;

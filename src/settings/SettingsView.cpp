@@ -13,8 +13,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,11 +28,6 @@ namespace {
 
 using Style = TextStyles::Style;
 using Tone = TextStyles::Tone;
-
-QString qt(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QColor rgb(const RgbColor& color)
 {
@@ -141,17 +134,7 @@ QLabel* logoThumbnail()
         logo->setAlignment(Qt::AlignCenter);
         return logo;
     }
-    QPixmap pixmap(40, 40);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, 40, 40), 8, 8);
-    painter.setClipPath(clip);
-    painter.drawImage(QRectF(0, 0, 40, 40), image);
-    painter.end();
-    logo->setPixmap(pixmap);
+    logo->setPixmap(roundedPixmap(image, 40, 8));
     return logo;
 }
 
@@ -251,8 +234,8 @@ QWidget* SettingsView::makeTabSelector()
     auto* group = new QButtonGroup(selector);
     for (const SettingsTab tab : allCases<SettingsTab>()) {
         auto* button = new QToolButton;
-        button->setObjectName(QStringLiteral("tab-") + qt(rawValue(tab)));
-        button->setText(qt(SettingsTabs::title(tab)));
+        button->setObjectName(QStringLiteral("tab-") + toQString(rawValue(tab)));
+        button->setText(toQString(SettingsTabs::title(tab)));
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setCheckable(true);
         button->setChecked(tab == m_manager.selectedTab.get());
@@ -275,12 +258,12 @@ QWidget* SettingsView::makePreferencesTab()
     header->addWidget(logoThumbnail());
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(TextStyles::label(qt(AppConfiguration::appName), Style::headline,
+    names->addWidget(TextStyles::label(toQString(AppConfiguration::appName), Style::headline,
                                        Tone::primary, QFont::DemiBold));
     auto* version = TextStyles::label(
         QStringLiteral("Version %1 • %2")
             .arg(QString::fromStdString(AppConfiguration::Version::versionString()),
-                 qt(PlatformTexts::tagline)),
+                 toQString(PlatformTexts::tagline)),
         Style::subheadline, Tone::secondary);
     version->setObjectName(QStringLiteral("headerVersion"));
     version->setWordWrap(false);
@@ -316,8 +299,8 @@ QWidget* SettingsView::makeModeControls()
     const AppPreferences preferences = m_manager.preferences.get();
     const auto downloadColor = MenuBarAppearance::downloadColor;
     const auto uploadColor = MenuBarAppearance::uploadColor;
-    const QString down = qt(MenuBarAppearance::downloadSymbol);
-    const QString up = qt(MenuBarAppearance::uploadSymbol);
+    const QString down = toQString(MenuBarAppearance::downloadSymbol);
+    const QString up = toQString(MenuBarAppearance::uploadSymbol);
     const QString fast = QStringLiteral("2.45 MB/s");
     const QString slow = QStringLiteral("120 KB/s");
 
@@ -376,9 +359,9 @@ QWidget* SettingsView::makeModeControls()
                 QStringLiteral("Display download and upload speeds independently with compact "
                                "text labels.")));
             previewStack->addWidget(previewBox(
-                {{marker(qt(MenuBarAppearance::downloadLabel), downloadColor), speed(fast)},
+                {{marker(toQString(MenuBarAppearance::downloadLabel), downloadColor), speed(fast)},
                  {speed(QStringLiteral("   "))},
-                 {marker(qt(MenuBarAppearance::uploadLabel), uploadColor), speed(slow)}}));
+                 {marker(toQString(MenuBarAppearance::uploadLabel), uploadColor), speed(slow)}}));
             break;
         }
         break;
@@ -459,8 +442,8 @@ QWidget* SettingsView::makeGeneralSection()
     }
     toggleRow->addStretch(1);
     stack->addLayout(toggleRow);
-    stack->addWidget(TextStyles::label(qt(PlatformTexts::launchAtLoginDescription), Style::caption,
-                                       Tone::secondary));
+    stack->addWidget(TextStyles::label(toQString(PlatformTexts::launchAtLoginDescription),
+                                       Style::caption, Tone::secondary));
 
     const auto statusRow = [](const QString& glyph, Tone glyphTone, const QString& text,
                               Tone textTone) {
@@ -479,20 +462,15 @@ QWidget* SettingsView::makeGeneralSection()
     switch (status) {
     case LoginItemStatus::enabled:
         stack->addWidget(statusRow(QStringLiteral("✔"), Tone::green,
-                                   qt(PlatformTexts::loginItemRegistered), Tone::secondary));
+                                   toQString(PlatformTexts::loginItemRegistered), Tone::secondary));
         break;
     case LoginItemStatus::requiresApproval: {
         stack->addWidget(statusRow(QStringLiteral("⚠"), Tone::orange,
-                                   qt(PlatformTexts::loginItemRequiresApprovalStatus),
+                                   toQString(PlatformTexts::loginItemRequiresApprovalStatus),
                                    Tone::orange));
-        auto* open = new QPushButton(qt(PlatformTexts::openLoginItemsSettings));
+        auto* open = TextStyles::linkButton(toQString(PlatformTexts::openLoginItemsSettings),
+                                            Style::caption2);
         open->setObjectName(QStringLiteral("openLoginItemsSettings"));
-        open->setFlat(true);
-        open->setCursor(Qt::PointingHandCursor);
-        open->setFont(TextStyles::font(Style::caption2));
-        QPalette palette = open->palette();
-        palette.setColor(QPalette::ButtonText, TextStyles::color(Tone::accent));
-        open->setPalette(palette);
         connect(open, &QPushButton::clicked, this,
                 [this] { m_manager.loginItemManager()->openSystemSettings(); });
         stack->addWidget(open, 0, Qt::AlignLeft);
@@ -533,7 +511,7 @@ QWidget* SettingsView::makeDocumentationTab()
     rows->setSpacing(8);
     for (const DocumentationDocument document : allCases<DocumentationDocument>()) {
         auto* button = new QPushButton;
-        button->setObjectName(QStringLiteral("document-") + qt(rawValue(document)));
+        button->setObjectName(QStringLiteral("document-") + toQString(rawValue(document)));
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral(
@@ -544,9 +522,9 @@ QWidget* SettingsView::makeDocumentationTab()
         row->setSpacing(12);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(TextStyles::label(qt(DocumentationDocuments::title(document)),
+        texts->addWidget(TextStyles::label(toQString(DocumentationDocuments::title(document)),
                                            Style::subheadline, Tone::primary, QFont::Medium));
-        texts->addWidget(TextStyles::label(qt(DocumentationDocuments::subtitle(document)),
+        texts->addWidget(TextStyles::label(toQString(DocumentationDocuments::subtitle(document)),
                                            Style::caption2, Tone::secondary));
         row->addLayout(texts, 1);
         row->addWidget(TextStyles::label(QStringLiteral("›"), Style::caption, Tone::secondary));

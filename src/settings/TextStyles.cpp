@@ -8,7 +8,10 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QPushButton>
 
 // Resources compiled into a static library must be registered by name, outside any namespace.
 static void registerCompiledResources()
@@ -93,6 +96,38 @@ QWidget* TextStyles::divider()
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+QPushButton* TextStyles::linkButton(const QString& text, Style style)
+{
+    auto* button = new QPushButton(text);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(font(style));
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, color(Tone::accent));
+    button->setPalette(palette);
+    return button;
+}
+
+QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QPixmap roundedPixmap(const QImage& image, int size, qreal radius)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
+    painter.setClipPath(clip);
+    painter.drawImage(QRectF(0, 0, size, size),
+                      image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return pixmap;
 }
 
 QImage applicationLogo()

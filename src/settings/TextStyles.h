@@ -1,10 +1,14 @@
 #pragma once
 
+#include <string_view>
+
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace nimbrel {
@@ -23,7 +27,13 @@ struct TextStyles {
     static QLabel* label(const QString& text, Style style, Tone tone = Tone::primary,
                          int weight = -1);
     static QWidget* divider();
+    // A flat button that looks like a link, in the accent colour.
+    static QPushButton* linkButton(const QString& text, Style style);
 };
+
+QString toQString(std::string_view text);
+// The image scaled into a square of `size`, its corners rounded with `radius`.
+QPixmap roundedPixmap(const QImage& image, int size, qreal radius);
 
 // The application's logo: the image compiled into the program, else the installed or
 // development copy, else the window icon. Null only when a copy was found but did not load.
