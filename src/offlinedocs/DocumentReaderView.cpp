@@ -114,7 +114,9 @@ QWidget* DocumentReaderView::makeHeader()
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
 
-    m_backButton = new QPushButton(symbolIcon("chevron.backward"), QStringLiteral("Documentation"));
+    m_backButton =
+        new QPushButton(symbolIcon("chevron.backward", this->palette().color(QPalette::ButtonText)),
+                        QStringLiteral("Documentation"));
     m_backButton->setFont(scaledFont(font(), subheadlineScale, QFont::Normal));
     connect(m_backButton, &QPushButton::clicked, this, [this] {
         if (m_onClose) {
@@ -126,7 +128,9 @@ QWidget* DocumentReaderView::makeHeader()
 
     auto* icon = new QLabel;
     const int iconSize = QFontMetrics(font()).height();
-    icon->setPixmap(symbolIcon(DocumentationDocuments::systemIcon(m_document)).pixmap(iconSize));
+    icon->setPixmap(symbolIcon(DocumentationDocuments::systemIcon(m_document),
+                               this->palette().color(QPalette::Highlight))
+                        .pixmap(iconSize));
     auto* title = new QLabel(qt(std::string(DocumentationDocuments::title(m_document))));
     title->setObjectName(QStringLiteral("documentTitle"));
     title->setFont(scaledFont(font(), 1.0, QFont::Medium));

@@ -3,8 +3,20 @@
 #include <array>
 #include <utility>
 
-#include <QApplication>
-#include <QStyle>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+// Resources compiled into a static library must be registered by name, outside any namespace.
+static void registerSymbolResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(symbols);
+        return true;
+    }();
+    (void)registered;
+}
 
 namespace nimbrel {
 
@@ -12,16 +24,23 @@ namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 10> themeNames{{
     {"chevron.backward", "go-previous"},
+    {"chevron.forward", "go-next"},
     {"gearshape.arrow.triangle.2.circlepath", "preferences-system"},
     {"book.closed", "help-contents"},
     {"doc.text", "text-x-generic"},
     {"hand.raised.shield", "security-high"},
     {"network", "network-transmit-receive"},
-    {"gearshape", "preferences-system"},
     {"info.circle", "help-about"},
     {"slider.horizontal.3", "preferences-desktop"},
     {"book.pages", "accessories-dictionary"},
 }};
+
+// Without a desktop theme Qt falls back to "hicolor", which holds application icons only.
+bool desktopThemeInUse()
+{
+    const QString theme = QIcon::themeName();
+    return !theme.isEmpty() && theme != QStringLiteral("hicolor");
+}
 
 } // namespace
 
@@ -35,17 +54,34 @@ std::string_view symbolThemeName(std::string_view symbolName)
     return {};
 }
 
-QIcon symbolIcon(std::string_view symbolName)
+QIcon bundledSymbolIcon(std::string_view symbolName, const QColor& color)
+{
+    registerSymbolResources();
+    const QString path =
+        QStringLiteral(":/nimbrel/symbols/") +
+        QString::fromLatin1(symbolName.data(), static_cast<int>(symbolName.size())) +
+        QStringLiteral(".png");
+    if (!QFile::exists(path)) {
+        return {};
+    }
+    // The drawings are black on transparent: keep their shape, take the colour.
+    QImage image(path);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
+QIcon symbolIcon(std::string_view symbolName, const QColor& color)
 {
     const std::string_view theme = symbolThemeName(symbolName);
     const QString name = QString::fromLatin1(theme.data(), static_cast<int>(theme.size()));
-    if (!theme.empty() && QIcon::hasThemeIcon(name)) {
+    if (!theme.empty() && desktopThemeInUse() && QIcon::hasThemeIcon(name)) {
         return QIcon::fromTheme(name);
     }
-    // The style's own icons exist on every desktop.
-    const auto standard =
-        symbolName == "chevron.backward" ? QStyle::SP_ArrowBack : QStyle::SP_FileIcon;
-    return QApplication::style()->standardIcon(standard);
+    return bundledSymbolIcon(symbolName, color);
 }
 
 } // namespace nimbrel

@@ -130,7 +130,7 @@ QLabel* logoThumbnail()
     logo->setFixedSize(40, 40);
     const QImage image = applicationLogo();
     if (image.isNull()) {
-        logo->setPixmap(symbolIcon("network").pixmap(32));
+        logo->setPixmap(symbolIcon("network", TextStyles::color(Tone::accent)).pixmap(32));
         logo->setAlignment(Qt::AlignCenter);
         return logo;
     }
@@ -236,7 +236,9 @@ QWidget* SettingsView::makeTabSelector()
         auto* button = new QToolButton;
         button->setObjectName(QStringLiteral("tab-") + toQString(rawValue(tab)));
         button->setText(toQString(SettingsTabs::title(tab)));
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setIcon(
+            symbolIcon(SettingsTabs::systemIcon(tab), TextStyles::color(Tone::primary)));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);
         button->setChecked(tab == m_manager.selectedTab.get());
         group->addButton(button);
@@ -520,6 +522,12 @@ QWidget* SettingsView::makeDocumentationTab()
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(12);
+        auto* icon = new QLabel;
+        icon->setPixmap(symbolIcon(DocumentationDocuments::systemIcon(document),
+                                   TextStyles::color(Tone::accent))
+                            .pixmap(20));
+        icon->setFixedWidth(24);
+        row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(TextStyles::label(toQString(DocumentationDocuments::title(document)),
@@ -527,7 +535,10 @@ QWidget* SettingsView::makeDocumentationTab()
         texts->addWidget(TextStyles::label(toQString(DocumentationDocuments::subtitle(document)),
                                            Style::caption2, Tone::secondary));
         row->addLayout(texts, 1);
-        row->addWidget(TextStyles::label(QStringLiteral("›"), Style::caption, Tone::secondary));
+        auto* chevron = new QLabel;
+        chevron->setPixmap(
+            symbolIcon("chevron.forward", TextStyles::color(Tone::secondary)).pixmap(12));
+        row->addWidget(chevron);
         // The labels must not take the clicks meant for the row.
         for (QLabel* label : button->findChildren<QLabel*>()) {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,6 +1,7 @@
 #include "offlinedocs/DocumentReaderView.h"
 
 #include "offlinedocs/InlineMarkdown.h"
+#include "offlinedocs/SymbolIcons.h"
 #include "support/TemporaryDirectory.h"
 
 #include <fstream>
@@ -152,6 +153,35 @@ TEST(InlineMarkdown, UnmatchedMarkersStayAndEverythingIsEscaped)
     EXPECT_EQ(inlineMarkdownToHtml("[x](\"onmouseover=\")"),
               "<a href=\"&quot;onmouseover=&quot;\">x</a>");
     EXPECT_EQ(inlineMarkdownToHtml("`<tag>`"), "<code>&lt;tag&gt;</code>");
+}
+
+} // namespace
+
+namespace {
+
+// Every symbol the windows name has a drawing of its own, in the colour asked for, whatever the
+// desktop's icon theme holds.
+TEST(SymbolIcons, EverySymbolHasABundledDrawingInTheAskedColour)
+{
+    std::vector<std::string_view> symbols{"chevron.backward",    "chevron.forward", "network",
+                                          "slider.horizontal.3", "book.pages",      "info.circle"};
+    for (const Document document : allCases<Document>()) {
+        symbols.push_back(DocumentationDocuments::systemIcon(document));
+    }
+    for (const std::string_view symbol : symbols) {
+        EXPECT_FALSE(symbolThemeName(symbol).empty()) << symbol;
+        const QImage image = bundledSymbolIcon(symbol, QColor(200, 30, 40)).pixmap(48).toImage();
+        ASSERT_FALSE(image.isNull()) << symbol;
+        int inColour = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                inColour += pixel.alpha() == 255 && pixel.red() == 200 && pixel.green() == 30;
+            }
+        }
+        EXPECT_GT(inColour, 20) << symbol;
+    }
+    EXPECT_TRUE(bundledSymbolIcon("no.such.symbol", Qt::red).isNull());
 }
 
 } // namespace
