@@ -54,7 +54,7 @@ int runPanel(int argc, char** argv)
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nimbrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Nimbrel"));
+    // No display name: Qt would append it to every window title ("Nimbrel Settings — Nimbrel").
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/nimbrel/AppLogo.png")));
     // The settings window closing must not end the program; it lives in the panel.
     QApplication::setQuitOnLastWindowClosed(false);

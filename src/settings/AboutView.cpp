@@ -125,7 +125,7 @@ AboutView::AboutView(std::function<void(DocumentationDocument)> onSelectDocument
         centred(TextStyles::label(QString::fromStdString(AppConfiguration::Version::copyright()),
                                   Style::caption2, Tone::secondary)));
     QColor faint = TextStyles::color(Tone::secondary);
-    faint.setAlphaF(0.8F);
+    faint.setAlphaF(faint.alphaF() * 0.8F);
     auto* platform = centred(TextStyles::label(
         QString::fromStdString(BuildInfo::current().architecture.value_or("unknown")) +
             toQString(PlatformTexts::systemRequirementsSuffix),

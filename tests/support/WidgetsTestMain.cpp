@@ -5,7 +5,10 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A platform named explicitly (xcb under Xvfb, for screenshots) is kept.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication application(argc, argv);
     const int result = RUN_ALL_TESTS();
     for (int turn = 0; turn < 10; ++turn) {

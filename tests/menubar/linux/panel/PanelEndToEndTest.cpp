@@ -204,6 +204,38 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndQuitsFromItsMenu)
     expectCleanExit();
 }
 
+// Whether a top-level window with this title is on the X server.
+bool windowShown(const QString& title)
+{
+    QProcess tree;
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    tree.waitForFinished(5000);
+    return QString::fromLocal8Bit(tree.readAllStandardOutput())
+        .contains(QLatin1Char('"') + title + QLatin1Char('"'));
+}
+
+TEST_F(PanelEndToEndTest, SettingsFromTheMenuOpensTheWindow)
+{
+    ASSERT_FALSE(windowShown(QStringLiteral("Nimbrel Settings")));
+    const QString menuPath = qvariant_cast<QDBusObjectPath>(
+                                 property(service, itemPath, itemInterface, QStringLiteral("Menu")))
+                                 .path();
+    auto layoutCall = QDBusMessage::createMethodCall(service, menuPath, menuInterface,
+                                                     QStringLiteral("GetLayout"));
+    layoutCall << 0 << -1 << QStringList{};
+    const auto layout = qdbus_cast<DBusMenuLayoutItem>(callAndWait(layoutCall).arguments().at(1));
+    ASSERT_EQ(layout.children.size(), 3);
+    auto click =
+        QDBusMessage::createMethodCall(service, menuPath, menuInterface, QStringLiteral("Event"));
+    click << layout.children[0].id << QStringLiteral("clicked")
+          << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    EXPECT_EQ(callAndWait(click).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(
+        runEventLoopUntil([] { return windowShown(QStringLiteral("Nimbrel Settings")); }, 10s));
+    ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
+    expectCleanExit();
+}
+
 TEST_F(PanelEndToEndTest, TheEndOfTheSessionTakesTheSameQuitPath)
 {
     // Let a few measurements run first, so the stop has a sampling task to end.

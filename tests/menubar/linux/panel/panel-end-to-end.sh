@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 indicator_service=/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service
 
 missing=()
-for tool in Xvfb dbus-run-session xfce4-panel; do
+for tool in Xvfb dbus-run-session xfce4-panel xwininfo; do
     command -v "$tool" > /dev/null || missing+=("$tool")
 done
 [ -x "$indicator_service" ] || missing+=("$indicator_service")
