@@ -147,7 +147,6 @@ SettingsView::SettingsView(SettingsManager& manager, QWidget* parent)
     m_layout = column(this, 0);
     connect(&m_manager, &SettingsManager::objectWillChange, this, &SettingsView::scheduleRebuild);
     // The login-item manager's progress and outcome show without waiting for another change.
-    const auto& loginItems = *m_manager.loginItemManager();
     const auto rebuildLater = [this](const auto&) {
         scheduleRebuild();
     };
@@ -155,7 +154,6 @@ SettingsView::SettingsView(SettingsManager& manager, QWidget* parent)
     m_subscriptions.push_back(m_manager.loginItemManager()->isProcessing.subscribe(rebuildLater));
     m_subscriptions.push_back(
         m_manager.loginItemManager()->lastErrorMessage.subscribe(rebuildLater));
-    (void)loginItems;
     rebuild();
 }
 
