@@ -22,7 +22,7 @@ namespace nimbrel {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 10> themeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> themeNames{{
     {"chevron.backward", "go-previous"},
     {"chevron.forward", "go-next"},
     {"gearshape.arrow.triangle.2.circlepath", "preferences-system"},
@@ -33,6 +33,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> themeNam
     {"info.circle", "help-about"},
     {"slider.horizontal.3", "preferences-desktop"},
     {"book.pages", "accessories-dictionary"},
+    {"checkmark.circle.fill", "emblem-ok-symbolic"},
+    {"exclamationmark.triangle.fill", "dialog-warning"},
 }};
 
 // Without a desktop theme Qt falls back to "hicolor", which holds application icons only.

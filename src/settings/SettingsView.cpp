@@ -445,14 +445,17 @@ QWidget* SettingsView::makeGeneralSection()
     stack->addWidget(TextStyles::label(toQString(PlatformTexts::launchAtLoginDescription),
                                        Style::caption, Tone::secondary));
 
-    const auto statusRow = [](const QString& glyph, Tone glyphTone, const QString& text,
+    const auto statusRow = [](std::string_view symbol, Tone symbolTone, const QString& text,
                               Tone textTone) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("loginItemStatus"));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(5);
-        layout->addWidget(TextStyles::label(glyph, Style::caption, glyphTone));
+        auto* icon = new QLabel;
+        const int size = QFontMetrics(TextStyles::font(Style::caption)).height();
+        icon->setPixmap(symbolIcon(symbol, TextStyles::color(symbolTone)).pixmap(size));
+        layout->addWidget(icon);
         auto* label = TextStyles::label(text, Style::caption2, textTone);
         label->setObjectName(QStringLiteral("loginItemStatusText"));
         layout->addWidget(label, 1);
@@ -461,11 +464,11 @@ QWidget* SettingsView::makeGeneralSection()
     const LoginItemStatus status = loginItems.status.get();
     switch (status) {
     case LoginItemStatus::enabled:
-        stack->addWidget(statusRow(QStringLiteral("✔"), Tone::green,
+        stack->addWidget(statusRow("checkmark.circle.fill", Tone::green,
                                    toQString(PlatformTexts::loginItemRegistered), Tone::secondary));
         break;
     case LoginItemStatus::requiresApproval: {
-        stack->addWidget(statusRow(QStringLiteral("⚠"), Tone::orange,
+        stack->addWidget(statusRow("exclamationmark.triangle.fill", Tone::orange,
                                    toQString(PlatformTexts::loginItemRequiresApprovalStatus),
                                    Tone::orange));
         auto* open = TextStyles::linkButton(toQString(PlatformTexts::openLoginItemsSettings),
@@ -477,7 +480,7 @@ QWidget* SettingsView::makeGeneralSection()
         break;
     }
     case LoginItemStatus::notFound:
-        stack->addWidget(statusRow(QStringLiteral("ⓘ"), Tone::secondary,
+        stack->addWidget(statusRow("info.circle", Tone::secondary,
                                    QStringLiteral("Login item not registered with current "
                                                   "environment"),
                                    Tone::secondary));
