@@ -25,7 +25,8 @@ struct DesktopEntry {
     // Absent when the argument cannot be written safely: control characters (a newline would
     // start a key of its own) or text that is not UTF-8.
     static std::optional<std::string> quoteExecArgument(std::string_view argument);
-    // The arguments of an Exec value, by the specification's rules; absent when malformed.
+    // The arguments of an Exec value, by the Desktop Entry specification's rules; absent when
+    // malformed.
     static std::optional<std::vector<std::string>> parseExec(std::string_view value);
 };
 

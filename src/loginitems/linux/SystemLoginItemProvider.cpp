@@ -185,7 +185,7 @@ void SystemLoginItemProvider::register_()
 void SystemLoginItemProvider::unregister()
 {
     // A system-wide entry of the same name would still start Nimbrel; the user's own entry with
-    // Hidden=true is how the specification switches it off.
+    // Hidden=true is how the XDG autostart specification switches it off.
     for (const auto& folder : XdgBaseDirectories::configDirs()) {
         const auto text = readText(folder / "autostart" / entryName);
         if (text && !isSwitchedOff(DesktopEntry::readGroup(*text))) {
