@@ -61,10 +61,12 @@ void SettingsManager::showSettingsWindow()
 
 void SettingsManager::closeSettingsWindow()
 {
+    // Deleted at once, not later: its view refers to this manager, which may go before the event
+    // loop turns again (the quit sequence ends the program right after).
     if (QWidget* window = m_window.data()) {
         m_window = nullptr;
         window->close();
-        window->deleteLater();
+        delete window;
     }
 }
 
