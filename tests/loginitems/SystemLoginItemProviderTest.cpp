@@ -5,6 +5,7 @@
 #include "support/AsyncTesting.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TextFiles.h"
 
 #include <fstream>
 #include <sstream>
@@ -15,27 +16,15 @@
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
+using nimbrel::testing::readText;
 using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::runTask;
 using nimbrel::testing::ScopedEnvironment;
 using nimbrel::testing::TemporaryDirectory;
+using nimbrel::testing::writeText;
 using Status = LoginItemStatus;
 
 namespace {
-
-std::string readText(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const std::filesystem::path& file, const std::string& text)
-{
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 void makeExecutable(const std::filesystem::path& file, const std::string& script = "#!/bin/sh\n")
 {

@@ -1,6 +1,7 @@
 #include "offlinedocs/DocumentationLoader.h"
 
 #include "support/TemporaryDirectory.h"
+#include "support/TextFiles.h"
 
 #include <fstream>
 #include <map>
@@ -10,15 +11,10 @@
 
 using namespace nimbrel;
 using nimbrel::testing::TemporaryDirectory;
+using nimbrel::testing::writeText;
 using Document = DocumentationDocument;
 
 namespace {
-
-void writeText(const std::filesystem::path& file, const std::string& text)
-{
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 // A bundle laid out in a temporary folder; its resource lookups can be scripted to answer with
 // paths of their own, as a platform bundle may.

@@ -149,6 +149,30 @@ protected:
             << "the watcher still lists the item";
     }
 
+    QString menuPath() const
+    {
+        return qvariant_cast<QDBusObjectPath>(
+                   property(service, itemPath, itemInterface, QStringLiteral("Menu")))
+            .path();
+    }
+
+    QDBusMessage getLayout() const
+    {
+        auto call = QDBusMessage::createMethodCall(service, menuPath(), menuInterface,
+                                                   QStringLiteral("GetLayout"));
+        call << 0 << -1 << QStringList{};
+        return callAndWait(call);
+    }
+
+    // A click on a menu item, as the panel sends it.
+    QDBusMessage clicked(int itemId) const
+    {
+        auto click = QDBusMessage::createMethodCall(service, menuPath(), menuInterface,
+                                                    QStringLiteral("Event"));
+        click << itemId << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+        return click;
+    }
+
     inline static QProcess* indicatorService = nullptr;
     inline static QProcess* panel = nullptr;
     QProcess nimbrel;
@@ -176,14 +200,8 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndQuitsFromItsMenu)
                   0);
     }
 
-    const QString menuPath = qvariant_cast<QDBusObjectPath>(
-                                 property(service, itemPath, itemInterface, QStringLiteral("Menu")))
-                                 .path();
-    ASSERT_FALSE(menuPath.isEmpty());
-    auto layoutCall = QDBusMessage::createMethodCall(service, menuPath, menuInterface,
-                                                     QStringLiteral("GetLayout"));
-    layoutCall << 0 << -1 << QStringList{};
-    const QDBusMessage layoutReply = callAndWait(layoutCall);
+    ASSERT_FALSE(menuPath().isEmpty());
+    const QDBusMessage layoutReply = getLayout();
     ASSERT_EQ(layoutReply.type(), QDBusMessage::ReplyMessage)
         << layoutReply.errorMessage().toStdString();
     const auto layout = qdbus_cast<DBusMenuLayoutItem>(layoutReply.arguments().at(1));
@@ -196,11 +214,8 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndQuitsFromItsMenu)
     EXPECT_EQ(quit.properties.value(QStringLiteral("label")).toString(),
               QStringLiteral("Quit Nimbrel"));
 
-    auto click =
-        QDBusMessage::createMethodCall(service, menuPath, menuInterface, QStringLiteral("Event"));
-    click << quit.id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
     // The program may be gone before it answers; what counts is how it ends.
-    QDBusConnection::sessionBus().call(click, QDBus::NoBlock);
+    QDBusConnection::sessionBus().call(clicked(quit.id), QDBus::NoBlock);
     expectCleanExit();
 }
 
@@ -217,19 +232,9 @@ bool windowShown(const QString& title)
 TEST_F(PanelEndToEndTest, SettingsFromTheMenuOpensTheWindow)
 {
     ASSERT_FALSE(windowShown(QStringLiteral("Nimbrel Settings")));
-    const QString menuPath = qvariant_cast<QDBusObjectPath>(
-                                 property(service, itemPath, itemInterface, QStringLiteral("Menu")))
-                                 .path();
-    auto layoutCall = QDBusMessage::createMethodCall(service, menuPath, menuInterface,
-                                                     QStringLiteral("GetLayout"));
-    layoutCall << 0 << -1 << QStringList{};
-    const auto layout = qdbus_cast<DBusMenuLayoutItem>(callAndWait(layoutCall).arguments().at(1));
+    const auto layout = qdbus_cast<DBusMenuLayoutItem>(getLayout().arguments().at(1));
     ASSERT_EQ(layout.children.size(), 3);
-    auto click =
-        QDBusMessage::createMethodCall(service, menuPath, menuInterface, QStringLiteral("Event"));
-    click << layout.children[0].id << QStringLiteral("clicked")
-          << QVariant::fromValue(QDBusVariant(0)) << 0u;
-    EXPECT_EQ(callAndWait(click).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(callAndWait(clicked(layout.children[0].id)).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(
         runEventLoopUntil([] { return windowShown(QStringLiteral("Nimbrel Settings")); }, 10s));
     ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
