@@ -4,12 +4,15 @@
 #include "ApplicationCoordinator.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
+#include "menubar/AppIcon.h"
 #include "preferences/AppConfiguration.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -45,6 +48,58 @@ void printHelp()
                  "  --version      show the version\n";
 }
 
+// Qt ends the process with qFatal when no platform plugin can open the display (none installed,
+// or a DISPLAY that does not answer). While the application is made, its messages are held back:
+// a fatal one becomes a single line and the exit status that sends `make run` to the status line.
+class PlatformStartGuard {
+public:
+    PlatformStartGuard() : m_previous(qInstallMessageHandler(&PlatformStartGuard::hold)) {}
+    ~PlatformStartGuard()
+    {
+        qInstallMessageHandler(m_previous);
+        for (const auto& [type, context, message] : held) {
+            const QMessageLogContext replayed(context.file.c_str(), context.line,
+                                              context.function.c_str(), context.category.c_str());
+            qt_message_output(type, replayed, message);
+        }
+    }
+    PlatformStartGuard(const PlatformStartGuard&) = delete;
+    PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
+
+private:
+    struct Context {
+        std::string file;
+        int line;
+        std::string function;
+        std::string category;
+    };
+    struct Held {
+        QtMsgType type;
+        Context context;
+        QString message;
+    };
+    inline static std::vector<Held> held;
+
+    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type != QtFatalMsg) {
+            held.push_back({type,
+                            {context.file ? context.file : "", context.line,
+                             context.function ? context.function : "",
+                             context.category ? context.category : ""},
+                            message});
+            return;
+        }
+        // The first complaint names the cause ("could not connect to display :9").
+        const QString cause = held.empty() ? message : held.front().message;
+        std::cerr << "nimbrel: cannot open the graphical session (" << cause.toStdString()
+                  << "); use nimbrel --status-line in a terminal\n";
+        std::_Exit(noGraphicalSession);
+    }
+
+    QtMessageHandler m_previous;
+};
+
 int runPanel(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -52,10 +107,16 @@ int runPanel(int argc, char** argv)
                      "use nimbrel --status-line in a terminal\n";
         return noGraphicalSession;
     }
+    // A Wayland compositor without X: Qt would try X first unless the session says Wayland.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "wayland");
+    }
+    std::optional<PlatformStartGuard> guard(std::in_place);
     QApplication application(argc, argv);
+    guard.reset();
     QApplication::setApplicationName(QStringLiteral("nimbrel"));
     // No display name: Qt would append it to every window title ("Nimbrel Settings — Nimbrel").
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/nimbrel/AppLogo.png")));
+    QApplication::setWindowIcon(QIcon(AppIcon::resourcePath()));
     // The settings window closing must not end the program; it lives in the panel.
     QApplication::setQuitOnLastWindowClosed(false);
 

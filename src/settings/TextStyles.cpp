@@ -1,5 +1,6 @@
 #include "TextStyles.h"
 
+#include "menubar/AppIcon.h"
 #include "offlinedocs/ResourceBundle.h"
 
 #include <QApplication>
@@ -12,16 +13,6 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPushButton>
-
-// Resources compiled into a static library must be registered by name, outside any namespace.
-static void registerCompiledResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(nimbrel);
-        return true;
-    }();
-    (void)registered;
-}
 
 namespace nimbrel {
 
@@ -132,10 +123,9 @@ QPixmap roundedPixmap(const QImage& image, int size, qreal radius)
 
 QImage applicationLogo()
 {
-    registerCompiledResources();
     // Compiled in, as a named image is.
-    if (QFile::exists(QStringLiteral(":/nimbrel/AppLogo.png"))) {
-        return QImage(QStringLiteral(":/nimbrel/AppLogo.png"));
+    if (QFile::exists(AppIcon::resourcePath())) {
+        return QImage(AppIcon::resourcePath());
     }
     const auto& bundle = SystemResourceBundle::main();
     auto found = bundle.urlForResource("AppLogo", "png", "");

@@ -92,6 +92,11 @@ void registerDBusMenuTypes()
         qDBusRegisterMetaType<DBusMenuItemKeys>();
         qDBusRegisterMetaType<DBusMenuItemKeysList>();
         qDBusRegisterMetaType<DBusMenuShortcut>();
+        // The adaptor's slots and signals name the lists by these aliases; QtDBus finds a
+        // parameter's type by that name, and skips (does not export) a method it cannot resolve.
+        qRegisterMetaType<DBusMenuItemPropertiesList>("nimbrel::DBusMenuItemPropertiesList");
+        qRegisterMetaType<DBusMenuEventList>("nimbrel::DBusMenuEventList");
+        qRegisterMetaType<DBusMenuItemKeysList>("nimbrel::DBusMenuItemKeysList");
         return true;
     }();
     (void)registered;

@@ -1,10 +1,17 @@
 #include "StatusNotifierItem.h"
 
+#include "menubar/AppIcon.h"
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QIcon>
+#include <QImage>
+#include <QTimer>
+#include <QtEndian>
 
 namespace nimbrel {
 
@@ -13,10 +20,41 @@ namespace {
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
 const QString menuPath = QStringLiteral("/MenuBar");
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
-// Hosts that ignore pixmaps draw a broken image without a theme icon name.
-const QString themeIcon = QStringLiteral("network-transmit-receive");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+// A watcher may take a registration and drop it a moment later, once its host fails to set the
+// item up; the check waits that long.
+constexpr int registrationCheckDelayMs = 1500;
 // As wide as the widest likely title, so the panel keeps the item's width as digits change.
 const QString widestTitle = QStringLiteral("↓ 888.88 MB/s    ↑ 888.88 MB/s");
+
+// The sizes icon-only hosts draw at; each picks the one nearest its slot.
+constexpr int logoPixmapSizes[] = {16, 22, 24, 32, 48};
+
+StatusNotifierPixmapList logoPixmaps()
+{
+    StatusNotifierPixmapList pixmaps;
+    const QImage logo(AppIcon::resourcePath());
+    if (logo.isNull()) {
+        return pixmaps;
+    }
+    for (const int size : logoPixmapSizes) {
+        const QImage image = logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_ARGB32);
+        StatusNotifierPixmap pixmap{image.width(), image.height(), {}};
+        pixmap.data.resize(qsizetype(image.width()) * image.height() * 4);
+        auto* out = reinterpret_cast<uchar*>(pixmap.data.data());
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                // The protocol's ARGB32 is in network byte order.
+                qToBigEndian(line[x], out);
+                out += 4;
+            }
+        }
+        pixmaps.append(pixmap);
+    }
+    return pixmaps;
+}
 
 void registerItemTypes()
 {
@@ -24,6 +62,8 @@ void registerItemTypes()
         qDBusRegisterMetaType<StatusNotifierPixmap>();
         qDBusRegisterMetaType<StatusNotifierPixmapList>();
         qDBusRegisterMetaType<StatusNotifierToolTip>();
+        // The properties name the list by its alias, which QtDBus resolves by name.
+        qRegisterMetaType<StatusNotifierPixmapList>("nimbrel::StatusNotifierPixmapList");
         return true;
     }();
     (void)registered;
@@ -84,8 +124,10 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection connection)
     }
     m_watcherWatcher = new QDBusServiceWatcher(QString::fromLatin1(watcherService), m_connection,
                                                QDBusServiceWatcher::WatchForRegistration, this);
-    connect(m_watcherWatcher, &QDBusServiceWatcher::serviceRegistered, this,
-            &StatusNotifierItem::registerWithWatcher);
+    connect(m_watcherWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        m_registrationRetries = 0;
+        registerWithWatcher();
+    });
     registerWithWatcher();
 }
 
@@ -98,15 +140,63 @@ StatusNotifierItem::~StatusNotifierItem()
     }
 }
 
+QString StatusNotifierItem::objectPath()
+{
+    return itemPath;
+}
+
+bool StatusNotifierItem::isOurEntry(const QString& entry) const
+{
+    const QString busName = entry.section(QLatin1Char('/'), 0, 0);
+    return busName == m_serviceName || busName == m_connection.baseService();
+}
+
 void StatusNotifierItem::registerWithWatcher()
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(watcherService), QStringLiteral("/StatusNotifierWatcher"),
-        QString::fromLatin1(watcherService), QStringLiteral("RegisterStatusNotifierItem"));
-    call << m_serviceName;
+        QString::fromLatin1(watcherService), watcherPath, QString::fromLatin1(watcherService),
+        QStringLiteral("RegisterStatusNotifierItem"));
+    // By object path: GNOME's AppIndicator extension sometimes fails to set up an item that
+    // registers by bus name ("Argument two may not be null") and drops it.
+    call << itemPath;
     // Without waiting: when no watcher runs, this fails quietly and the service watcher brings
     // the registration when one starts.
-    m_connection.asyncCall(call);
+    auto* pending = new QDBusPendingCallWatcher(m_connection.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
+        pending->deleteLater();
+        if (!pending->isError()) {
+            QTimer::singleShot(registrationCheckDelayMs, this,
+                               &StatusNotifierItem::checkRegistration);
+        }
+    });
+}
+
+void StatusNotifierItem::checkRegistration()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QString::fromLatin1(watcherService), watcherPath,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QString::fromLatin1(watcherService) << QStringLiteral("RegisteredStatusNotifierItems");
+    auto* pending = new QDBusPendingCallWatcher(m_connection.asyncCall(get), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
+        pending->deleteLater();
+        const QDBusMessage reply = pending->reply();
+        // A watcher that does not list its items cannot be checked; trust its answer.
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            return;
+        }
+        const QStringList entries =
+            reply.arguments().front().value<QDBusVariant>().variant().toStringList();
+        for (const QString& entry : entries) {
+            if (isOurEntry(entry)) {
+                return;
+            }
+        }
+        if (m_registrationRetries < maximumRegistrationRetries) {
+            ++m_registrationRetries;
+            registerWithWatcher();
+        }
+    });
 }
 
 void StatusNotifierItem::setMenu(MenuModel menu)
@@ -138,17 +228,28 @@ void StatusNotifierItem::setToolTip(const std::string& toolTip)
 
 QString StatusNotifierItem::iconName() const
 {
-    return themeIcon;
+    // Hosts prefer a name they find over the pixmaps: a generic name only for those that show
+    // nothing without one (the Ayatana indicator services).
+    static const QString name = QIcon::hasThemeIcon(QString::fromLatin1(AppIcon::themeName))
+                                    ? QString::fromLatin1(AppIcon::themeName)
+                                    : QString::fromLatin1(genericIconName);
+    return name;
+}
+
+StatusNotifierPixmapList StatusNotifierItem::iconPixmap() const
+{
+    static const StatusNotifierPixmapList pixmaps = logoPixmaps();
+    return pixmaps;
 }
 
 StatusNotifierToolTip StatusNotifierItem::toolTip() const
 {
     const qsizetype lineBreak = m_toolTip.indexOf(QLatin1Char('\n'));
     if (lineBreak < 0) {
-        return StatusNotifierToolTip{themeIcon, {}, m_toolTip, {}};
+        return StatusNotifierToolTip{iconName(), {}, m_toolTip, {}};
     }
     return StatusNotifierToolTip{
-        themeIcon, {}, m_toolTip.left(lineBreak), m_toolTip.mid(lineBreak + 1)};
+        iconName(), {}, m_toolTip.left(lineBreak), m_toolTip.mid(lineBreak + 1)};
 }
 
 QDBusObjectPath StatusNotifierItem::menu() const
@@ -161,9 +262,27 @@ QString StatusNotifierItem::labelGuide() const
     return widestTitle;
 }
 
-// The item is a menu: hosts open it themselves, so the activations do nothing.
-void StatusNotifierItem::Activate(int, int) {}
-void StatusNotifierItem::SecondaryActivate(int, int) {}
+// The item is only a menu. Hosts that honour ItemIsMenu open it themselves; the others (KDE
+// Plasma) call Activate on a left click and open the menu when it fails, as they do for the
+// items of libayatana-appindicator. A successful empty answer would make the click do nothing.
+void StatusNotifierItem::refuseActivation()
+{
+    if (calledFromDBus()) {
+        sendErrorReply(QDBusError::NotSupported,
+                       QStringLiteral("Nimbrel's item is a menu; open it instead"));
+    }
+}
+
+void StatusNotifierItem::Activate(int, int)
+{
+    refuseActivation();
+}
+
+void StatusNotifierItem::SecondaryActivate(int, int)
+{
+    refuseActivation();
+}
+
 void StatusNotifierItem::ContextMenu(int, int) {}
 void StatusNotifierItem::Scroll(int, const QString&) {}
 

@@ -7,6 +7,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QObject>
 
@@ -38,8 +39,8 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierToo
 // The status item as a StatusNotifierItem on the session bus, with its menu as a dbusmenu. The
 // title is the item's text label (the Ayatana label that GNOME's AppIndicator extension and the
 // Ayatana indicator applets draw beside the icon). Registers with the watcher without blocking,
-// and again whenever the watcher gets a new owner (a panel restart).
-class StatusNotifierItem : public QObject, public StatusItemPresenting {
+// and again whenever the watcher gets a new owner (a panel restart) or does not list the item.
+class StatusNotifierItem : public QObject, protected QDBusContext, public StatusItemPresenting {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
     Q_PROPERTY(QString Category READ category)
@@ -62,6 +63,10 @@ class StatusNotifierItem : public QObject, public StatusItemPresenting {
 
 public:
     static constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
+    // What hosts that need an icon name get when no icon theme has Nimbrel's own.
+    static constexpr const char* genericIconName = "network-transmit-receive";
+    // How many times a registration the watcher did not take is tried again.
+    static constexpr int maximumRegistrationRetries = 5;
 
     // Registers on `connection`; nothing appears until a watcher takes the registration.
     explicit StatusNotifierItem(QDBusConnection connection = QDBusConnection::sessionBus());
@@ -70,6 +75,11 @@ public:
     // Whether the item and its menu are on the bus.
     bool isExported() const { return m_exported; }
     QString serviceName() const { return m_serviceName; }
+    // What the item registers with the watcher: its object path, the way the hosts' own library
+    // (libayatana-appindicator) registers, which every watcher resolves from the caller.
+    static QString objectPath();
+    // Whether a watcher's entry (a bus name, or a bus name followed by an object path) is us.
+    bool isOurEntry(const QString& entry) const;
 
     void setMenu(MenuModel menu) override;
     void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) override;
@@ -81,7 +91,7 @@ public:
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }
     QString iconName() const;
-    StatusNotifierPixmapList iconPixmap() const { return {}; }
+    StatusNotifierPixmapList iconPixmap() const;
     StatusNotifierPixmapList emptyPixmaps() const { return {}; }
     QString emptyText() const { return {}; }
     StatusNotifierToolTip toolTip() const;
@@ -108,6 +118,9 @@ Q_SIGNALS:
 
 private:
     void registerWithWatcher();
+    void checkRegistration();
+
+    void refuseActivation();
 
     QDBusConnection m_connection;
     QString m_serviceName;
@@ -116,6 +129,7 @@ private:
     QDBusServiceWatcher* m_watcherWatcher = nullptr;
     QString m_label;
     QString m_toolTip;
+    int m_registrationRetries = 0;
 };
 
 } // namespace nimbrel

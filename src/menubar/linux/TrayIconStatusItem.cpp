@@ -1,6 +1,6 @@
 #include "TrayIconStatusItem.h"
 
-#include "TitleImage.h"
+#include "CompactTitleIcon.h"
 #include "preferences/AppLogger.h"
 
 #include <QAction>
@@ -8,7 +8,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QPalette>
-#include <QScreen>
+#include <QTimer>
 
 namespace nimbrel {
 
@@ -41,8 +41,10 @@ void TrayIconStatusItem::setMenu(MenuModel model)
                 QKeySequence(QStringLiteral("Ctrl+") + QString::fromStdString(item.shortcutKey)));
         }
         if (item.action) {
-            QObject::connect(action, &QAction::triggered, action,
-                             [run = std::move(item.action)] { run(); });
+            // On a later turn: the action may end the program and delete this menu, which is
+            // still handling the click that triggered it.
+            QObject::connect(action, &QAction::triggered, this,
+                             [this, run = item.action] { QTimer::singleShot(0, this, run); });
         }
     }
     m_tray.setContextMenu(menu.get());
@@ -55,10 +57,9 @@ void TrayIconStatusItem::setTitle(const std::vector<TitleRun>& runs, const std::
         return;
     }
     m_runs = runs;
-    const QScreen* screen = QGuiApplication::primaryScreen();
     const QColor headerText = QGuiApplication::palette().color(QPalette::WindowText);
-    m_tray.setIcon(QIcon(QPixmap::fromImage(
-        TitleImage::paint(runs, headerText, screen ? screen->devicePixelRatio() : 1.0))));
+    // Drawn at the slot's size when the tray paints it; the tooltip keeps the full title.
+    m_tray.setIcon(CompactTitleIcon::icon(CompactTitle::lines(runs), headerText));
     // Shown once there is something to draw; a tray icon without an image is an empty slot.
     m_tray.show();
 }

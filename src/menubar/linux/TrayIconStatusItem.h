@@ -11,8 +11,9 @@ class QMenu;
 
 namespace nimbrel {
 
-// The status item for status areas that only take icons (XEmbed system trays): the title painted
-// as the icon, the same menu as a QMenu, and the tooltip.
+// The status item for status areas that only take icons (XEmbed system trays): the title in
+// its compact form painted as the icon at the slot's size, the same menu as a QMenu, and the full
+// title as the tooltip.
 class TrayIconStatusItem : public QObject, public StatusItemPresenting {
     Q_OBJECT
 

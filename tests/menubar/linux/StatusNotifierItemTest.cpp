@@ -5,28 +5,45 @@
 #include "support/SessionBus.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
+using namespace std::chrono_literals;
 using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::SessionBus;
 using nimbrel::testing::settle;
 
 namespace {
 
-// Stands in for the panel's watcher: records every registration.
-class FakeWatcher : public QObject {
+// Stands in for the panel's watcher: records every registration and lists the items it kept as
+// "<caller's bus name><object path>", as the real watchers do. `dropFirst` drops the first
+// registration, as GNOME's extension does when it fails to set an item up.
+class FakeWatcher : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
 
 public:
     QStringList registered;
+    QStringList kept;
+    bool dropFirst = false;
+
+    QStringList items() const { return kept; }
 
 public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString& service) { registered.append(service); }
+    void RegisterStatusNotifierItem(const QString& service)
+    {
+        registered.append(service);
+        if (dropFirst && registered.size() == 1) {
+            return;
+        }
+        kept.append(service.startsWith(QLatin1Char('/')) ? message().service() + service : service);
+    }
 };
 
 QDBusMessage callAndWait(QDBusConnection& connection, const QDBusMessage& message)
@@ -55,7 +72,8 @@ protected:
         host = QDBusConnection::connectToBus(address, QStringLiteral("host"));
         ASSERT_TRUE(itemBus->isConnected() && watcherBus->isConnected() && host->isConnected());
         ASSERT_TRUE(watcherBus->registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                                               QDBusConnection::ExportAllSlots));
+                                               QDBusConnection::ExportAllSlots |
+                                                   QDBusConnection::ExportAllProperties));
         ASSERT_TRUE(watcherBus->registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
     }
 
@@ -92,8 +110,11 @@ TEST_F(StatusNotifierItemTest, RegistersAndShowsItsLabelAndMenu)
     item->setToolTip("↓ 1.5 KB/s    ↑ 2.45 MB/s\nMeasuring en0");
 
     ASSERT_TRUE(runEventLoopUntil([&] { return !watcher.registered.isEmpty(); }));
-    const QString service = watcher.registered.front();
-    EXPECT_EQ(service, item->serviceName());
+    // By object path, which every watcher resolves from the caller.
+    EXPECT_EQ(watcher.registered.front(), QStringLiteral("/StatusNotifierItem"));
+    ASSERT_EQ(watcher.kept.size(), 1);
+    EXPECT_TRUE(item->isOurEntry(watcher.kept.front()));
+    const QString service = item->serviceName();
 
     const QString sni = QStringLiteral("org.kde.StatusNotifierItem");
     const QString itemPath = QStringLiteral("/StatusNotifierItem");
@@ -151,10 +172,112 @@ TEST_F(StatusNotifierItemTest, RegistersAndShowsItsLabelAndMenu)
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(settings, 0);
 
+    // Hosts built on libdbusmenu (MATE, Xfce, Budgie) click through EventGroup, a(isvu), only.
+    QDBusMessage groupClick =
+        QDBusMessage::createMethodCall(service, menuPath, menu, QStringLiteral("EventGroup"));
+    groupClick << QVariant::fromValue(
+        DBusMenuEventList{{1, QStringLiteral("clicked"), QDBusVariant(0), 0u},
+                          {42, QStringLiteral("clicked"), QDBusVariant(0), 0u}});
+    const QDBusMessage groupReply = callAndWait(*host, groupClick);
+    ASSERT_EQ(groupReply.type(), QDBusMessage::ReplyMessage)
+        << groupReply.errorMessage().toStdString();
+    EXPECT_EQ(qdbus_cast<QList<int>>(groupReply.arguments().at(0)), QList<int>{42});
+    settle();
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(quits, 1);
+
+    // Plasma calls Activate on a left click and opens the menu only when that fails.
+    for (const auto* method : {"Activate", "SecondaryActivate"}) {
+        QDBusMessage activate =
+            QDBusMessage::createMethodCall(service, itemPath, sni, QString::fromLatin1(method));
+        activate << 10 << 10;
+        EXPECT_EQ(callAndWait(*host, activate).type(), QDBusMessage::ErrorMessage) << method;
+    }
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(quits, 1);
+
     // Gone from the bus with the object.
     item.reset();
     settle();
     EXPECT_FALSE(host->interface()->isServiceRegistered(service).value());
+}
+
+// What hosts learn from introspection is what they may call: every method and signal of both
+// interfaces must be there (QtDBus silently leaves out those whose types it cannot resolve).
+TEST_F(StatusNotifierItemTest, IntrospectionListsTheWholeProtocol)
+{
+    StatusNotifierItem item(*itemBus);
+    ASSERT_TRUE(item.isExported());
+    auto introspect = [&](const QString& path) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            item.serviceName(), path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+            QStringLiteral("Introspect"));
+        return callAndWait(*host, call).arguments().value(0).toString();
+    };
+    const QString menuXml = introspect(QStringLiteral("/MenuBar"));
+    for (const auto* method : {"GetLayout", "GetGroupProperties", "GetProperty", "Event",
+                               "EventGroup", "AboutToShow", "AboutToShowGroup"}) {
+        EXPECT_TRUE(menuXml.contains(
+            QStringLiteral("<method name=\"%1\">").arg(QString::fromLatin1(method))))
+            << method;
+    }
+    for (const auto* signal :
+         {"ItemsPropertiesUpdated", "LayoutUpdated", "ItemActivationRequested"}) {
+        EXPECT_TRUE(menuXml.contains(
+            QStringLiteral("<signal name=\"%1\">").arg(QString::fromLatin1(signal))))
+            << signal;
+    }
+    EXPECT_TRUE(menuXml.contains(QStringLiteral("<arg name=\"events\" type=\"a(isvu)\"")))
+        << menuXml.toStdString();
+
+    const QString itemXml = introspect(QStringLiteral("/StatusNotifierItem"));
+    for (const auto* property : {"IconPixmap", "OverlayIconPixmap", "AttentionIconPixmap",
+                                 "ToolTip", "XAyatanaLabel", "ItemIsMenu", "Menu"}) {
+        EXPECT_TRUE(itemXml.contains(
+            QStringLiteral("<property name=\"%1\"").arg(QString::fromLatin1(property))))
+            << property;
+    }
+}
+
+// Icon-only hosts (KDE Plasma, Xfce's status tray, waybar) draw the pixmaps when no icon theme
+// has Nimbrel's icon: the logo, at the sizes panels use, in network byte order.
+TEST_F(StatusNotifierItemTest, CarriesTheLogoAsPixmaps)
+{
+    StatusNotifierItem item(*itemBus);
+    const auto pixmaps = qdbus_cast<StatusNotifierPixmapList>(
+        property(item.serviceName(), QStringLiteral("/StatusNotifierItem"),
+                 QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap"))
+            .value<QDBusArgument>());
+    QList<int> sizes;
+    for (const auto& pixmap : pixmaps) {
+        sizes.append(pixmap.width);
+        EXPECT_EQ(pixmap.width, pixmap.height);
+        ASSERT_EQ(pixmap.data.size(), pixmap.width * pixmap.height * 4);
+    }
+    EXPECT_EQ(sizes, (QList<int>{16, 22, 24, 32, 48}));
+    const auto& largest = pixmaps.back();
+    const QImage logo = QImage(QStringLiteral(":/nimbrel/AppLogo.png"))
+                            .scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32);
+    const auto* bytes = reinterpret_cast<const uchar*>(largest.data.constData());
+    const int centre = (24 * 48 + 24) * 4;
+    EXPECT_EQ(qAlpha(logo.pixel(24, 24)), bytes[centre]);
+    EXPECT_EQ(qRed(logo.pixel(24, 24)), bytes[centre + 1]);
+    EXPECT_EQ(qGreen(logo.pixel(24, 24)), bytes[centre + 2]);
+    EXPECT_EQ(qBlue(logo.pixel(24, 24)), bytes[centre + 3]);
+    EXPECT_GT(qAlpha(logo.pixel(24, 24)), 0);
+}
+
+TEST_F(StatusNotifierItemTest, RegistersAgainWhenTheWatcherDropsTheItem)
+{
+    watcher.dropFirst = true;
+    StatusNotifierItem item(*itemBus);
+    ASSERT_TRUE(runEventLoopUntil([&] { return watcher.registered.size() == 2; }, 5s));
+    ASSERT_EQ(watcher.kept.size(), 1);
+    EXPECT_TRUE(item.isOurEntry(watcher.kept.front()));
+    // Listed now: no further registrations.
+    runEventLoopUntil([] { return false; }, 2500ms);
+    EXPECT_EQ(watcher.registered.size(), 2);
 }
 
 TEST_F(StatusNotifierItemTest, RegistersAgainWhenThePanelComesBack)
@@ -169,10 +292,11 @@ TEST_F(StatusNotifierItemTest, RegistersAgainWhenThePanelComesBack)
     auto second = QDBusConnection::connectToBus(QString::fromStdString(*bus.address()),
                                                 QStringLiteral("watcher2"));
     ASSERT_TRUE(second.registerObject(QStringLiteral("/StatusNotifierWatcher"), &restarted,
-                                      QDBusConnection::ExportAllSlots));
+                                      QDBusConnection::ExportAllSlots |
+                                          QDBusConnection::ExportAllProperties));
     ASSERT_TRUE(second.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
     ASSERT_TRUE(runEventLoopUntil([&] { return !restarted.registered.isEmpty(); }));
-    EXPECT_EQ(restarted.registered.front(), item.serviceName());
+    EXPECT_TRUE(item.isOurEntry(restarted.kept.front()));
 }
 
 #include "StatusNotifierItemTest.moc"

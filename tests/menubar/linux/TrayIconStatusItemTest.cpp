@@ -1,13 +1,17 @@
 #include "menubar/linux/TrayIconStatusItem.h"
 
+#include "menubar/CompactTitle.h"
 #include "menubar/MenuBarContent.h"
-#include "menubar/linux/TitleImage.h"
+#include "menubar/linux/CompactTitleIcon.h"
+#include "support/AsyncTesting.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
+using nimbrel::testing::settle;
 
 namespace {
 
@@ -41,41 +45,70 @@ bool bluish(QColor c)
     return c.blue() > c.red() + 80 && c.blue() > c.green() + 40;
 }
 
-bool reddish(QColor c)
+// The rows in which pixels of the colour `matches` accepts appear: [first, last].
+std::pair<int, int> rowsOf(const QImage& image, const std::function<bool(QColor)>& matches)
 {
-    return c.red() > 180 && c.green() < 90 && c.blue() < 90;
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        if (count(image, y, y + 1, matches) > 0) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    return {first, last};
 }
 
-TEST(TitleImage, EachDirectionGetsALineInItsColour)
+bool dark(QColor c)
 {
-    const auto both = title(DisplayMode::bothDirections);
-    ASSERT_EQ(TitleImage::lines(both).size(), 2U);
-    ASSERT_EQ(TitleImage::lines(title(DisplayMode::singleDirectionManual)).size(), 1U);
-
-    const QImage image = TitleImage::paint(both, Qt::red);
-    const QImage single = TitleImage::paint(title(DisplayMode::singleDirectionManual), Qt::red);
-    ASSERT_FALSE(image.isNull());
-    EXPECT_GE(image.height(), 2 * single.height() - 1);
-    const int middle = image.height() / 2;
-    // Download arrow above in green, upload arrow below in blue, speeds in the text colour.
-    EXPECT_GT(count(image, 0, middle, greenish), 0);
-    EXPECT_EQ(count(image, 0, middle, bluish), 0);
-    EXPECT_GT(count(image, middle, image.height(), bluish), 0);
-    EXPECT_EQ(count(image, middle, image.height(), greenish), 0);
-    EXPECT_GT(count(image, 0, middle, reddish), 0);
-    EXPECT_GT(count(image, middle, image.height(), reddish), 0);
+    return c.red() < 60 && c.green() < 60 && c.blue() < 60;
 }
 
-TEST(TitleImage, FontsAndColoursFollowTheDescriptions)
+// In a square tray slot: each direction on a line of its own, in its colour, tall enough to read
+// (at least 9 px of glyph at 22 px), outlined so it reads on light and dark trays, at any size.
+TEST(CompactTitleIcon, EachDirectionFillsItsLineAtEverySlotSize)
 {
-    const QFont semibold = TitleImage::font(MenuBarAppearance::arrowFont);
-    EXPECT_DOUBLE_EQ(semibold.pointSizeF(), 11.5);
-    EXPECT_EQ(semibold.weight(), QFont::DemiBold);
-    EXPECT_EQ(TitleImage::font(MenuBarAppearance::speedFont).weight(), QFont::Medium);
-    EXPECT_EQ(TitleImage::color(RunColor{RunColor::Kind::fixed, MenuBarAppearance::downloadColor},
-                                Qt::white),
-              QColor(48, 184, 107));
-    EXPECT_EQ(TitleImage::color(MenuBarAppearance::textColor, Qt::white), QColor(Qt::white));
+    const auto lines = CompactTitle::lines(title(DisplayMode::bothDirections));
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0].text, "1.5K");
+    EXPECT_EQ(lines[1].text, "2.5M");
+    for (const int size : {16, 22, 32, 64}) {
+        SCOPED_TRACE(size);
+        const QImage image = CompactTitleIcon::paint(lines, Qt::red, size);
+        const auto [greenTop, greenBottom] = rowsOf(image, greenish);
+        const auto [blueTop, blueBottom] = rowsOf(image, bluish);
+        ASSERT_GE(greenTop, 0);
+        ASSERT_GE(blueTop, 0);
+        EXPECT_LT(greenBottom, blueTop) << "download above upload";
+        EXPECT_GE(greenBottom - greenTop + 1, size * 9 / 22) << "download too small";
+        EXPECT_GE(blueBottom - blueTop + 1, size * 9 / 22) << "upload too small";
+        EXPECT_GT(count(image, 0, size, dark), size) << "no outline";
+        // No glyph cut at the slot's top or bottom edge (the outline may touch it).
+        const auto filled = [](QColor c) {
+            return greenish(c) || bluish(c);
+        };
+        EXPECT_EQ(count(image, 0, 1, filled) + count(image, size - 1, size, filled), 0);
+        if (!qEnvironmentVariableIsEmpty("NIMBREL_TRAY_ICON_SAMPLES")) {
+            image.save(QStringLiteral("%1/tray-%2.png")
+                           .arg(qEnvironmentVariable("NIMBREL_TRAY_ICON_SAMPLES"))
+                           .arg(size));
+        }
+    }
+}
+
+TEST(CompactTitleIcon, OneSpeedGetsTheWholeSlotAndLightTextAPaleOutline)
+{
+    const auto lines = CompactTitle::lines(title(DisplayMode::singleDirectionManual));
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0].text, "2.5M");
+    const QImage image = CompactTitleIcon::paint(lines, Qt::red, 22);
+    const auto [top, bottom] = rowsOf(image, bluish);
+    EXPECT_GE(bottom - top + 1, 9);
+    EXPECT_EQ(count(image, 0, 22, greenish), 0);
+
+    EXPECT_EQ(CompactTitleIcon::outlineFor(Qt::white).lightness() < 60, true);
+    EXPECT_EQ(CompactTitleIcon::outlineFor(QColor(20, 20, 20)).lightness() > 200, true);
+    EXPECT_EQ(CompactTitleIcon::color(MenuBarAppearance::textColor, Qt::white), QColor(Qt::white));
 }
 
 TEST(TrayIconStatusItem, ShowsTheMenuTheIconAndTheToolTip)
@@ -93,15 +126,41 @@ TEST(TrayIconStatusItem, ShowsTheMenuTheIconAndTheToolTip)
     EXPECT_EQ(actions[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(item.trayIcon().contextMenu(), item.menu());
     actions[2]->trigger();
+    // Not inside the menu's own click handling: the action may delete the menu.
+    EXPECT_EQ(quits, 0);
+    settle();
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(settings, 0);
 
     EXPECT_TRUE(item.trayIcon().icon().isNull());
     item.setTitle(title(DisplayMode::bothDirections), "↓ 1.5 KB/s    ↑ 2.45 MB/s");
     EXPECT_FALSE(item.trayIcon().icon().isNull());
+    EXPECT_FALSE(item.trayIcon().icon().pixmap(22, 22).isNull());
     item.setToolTip("↓ 1.5 KB/s    ↑ 2.45 MB/s\nMeasuring eth0");
     EXPECT_EQ(item.trayIcon().toolTip(),
               QStringLiteral("↓ 1.5 KB/s    ↑ 2.45 MB/s\nMeasuring eth0"));
+}
+
+// Quit from the tray's menu ends the program, which deletes the item and its menu: that must not
+// happen while the menu is still handling the click (it did, and the heap was corrupted).
+TEST(TrayIconStatusItem, AnActionMayDeleteTheItemWhoseMenuRanIt)
+{
+    auto item = std::make_unique<TrayIconStatusItem>();
+    int quits = 0;
+    item->setMenu(MenuBarMenuBuilder::buildMenu([] {},
+                                                [&] {
+                                                    ++quits;
+                                                    item.reset();
+                                                }));
+    QMenu* menu = item->menu();
+    menu->popup(QPoint(10, 10));
+    QAction* quit = menu->actions().at(2);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(quit).center());
+    EXPECT_EQ(quits, 0);
+    EXPECT_NE(item, nullptr);
+    settle();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(item, nullptr);
 }
 
 } // namespace
