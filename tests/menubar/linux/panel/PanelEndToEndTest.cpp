@@ -1,7 +1,11 @@
-// Nimbrel on a real panel: the Ayatana application-indicator service as the watcher and
-// xfce4-panel with its indicator plugin as the host, on the X server and session bus that
-// panel-end-to-end.sh provides. Each test starts the program, finds its item through the watcher
-// and ends it one of the ways a user or the desktop would.
+// Nimbrel on a real panel, used as its user uses it: the item found on the screen, its menu
+// opened and its entries chosen with the pointer (xdotool), on the X server and session bus that
+// panel-end-to-end.sh provides. NIMBREL_PANEL_HOST names the host:
+//   xfce    xfce4-panel with its indicator plugin, the Ayatana indicator service as the watcher;
+//   mate    mate-panel with the indicator applet, the same watcher;
+//   trayer  a plain XEmbed system tray and no watcher, so Nimbrel shows its tray-icon fallback.
+// Each test starts the program and ends it one of the ways a user or the desktop would.
+#include "ScreenDriver.h"
 #include "menubar/linux/DBusMenuTypes.h"
 #include "support/AsyncTesting.h"
 
@@ -12,20 +16,65 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
 using namespace std::chrono_literals;
 using nimbrel::testing::runEventLoopUntil;
+using nimbrel::testing::ScreenDriver;
 
 namespace {
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+
+struct Host {
+    QString name;
+    // The host's own processes, started in this order.
+    QList<QStringList> commands;
+    // The window the item sits in, and where in it to look.
+    QString windowName;
+    bool hasWatcher;
+    // The pointer button that opens the item's menu.
+    int menuButton;
+};
+
+Host host()
+{
+    const QString name = qEnvironmentVariable("NIMBREL_PANEL_HOST", QStringLiteral("xfce"));
+    const QString indicatorService = qEnvironmentVariable("NIMBREL_INDICATOR_SERVICE");
+    if (name == QStringLiteral("mate")) {
+        return {name,
+                {{indicatorService}, {QStringLiteral("mate-panel")}},
+                QStringLiteral("Top Panel"),
+                true,
+                1};
+    }
+    if (name == QStringLiteral("trayer")) {
+        return {
+            name,
+            {{QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
+              QStringLiteral("--align"), QStringLiteral("left"), QStringLiteral("--widthtype"),
+              QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("200"),
+              QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"),
+              QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("false")}},
+            QStringLiteral("panel"),
+            false,
+            3};
+    }
+    return {
+        name,
+        {{indicatorService}, {QStringLiteral("xfce4-panel"), QStringLiteral("--disable-wm-check")}},
+        QStringLiteral("xfce4-panel"),
+        true,
+        1};
+}
 
 QDBusMessage callAndWait(const QDBusMessage& message)
 {
@@ -55,11 +104,13 @@ QStringList registeredItems()
         .toStringList();
 }
 
+// The watcher's entry of the process `pid`.
 std::optional<QString> itemOf(qint64 pid)
 {
-    const QString tag = QStringLiteral("-%1-").arg(pid);
+    auto* bus = QDBusConnection::sessionBus().interface();
     for (const QString& entry : registeredItems()) {
-        if (entry.contains(tag)) {
+        const auto owner = bus->servicePid(entry.section(QLatin1Char('/'), 0, 0));
+        if (owner.isValid() && owner.value() == pid) {
             return entry;
         }
     }
@@ -71,59 +122,74 @@ bool finishedWithin(QProcess& process, std::chrono::milliseconds timeout)
     return runEventLoopUntil([&] { return process.state() == QProcess::NotRunning; }, timeout);
 }
 
-void startHelper(QProcess& process, const QString& program, const QStringList& arguments)
-{
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    ASSERT_TRUE(process.waitForStarted(5000)) << program.toStdString();
-}
-
 class PanelEndToEndTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         registerDBusMenuTypes();
-        indicatorService = new QProcess;
-        startHelper(*indicatorService, QString::fromLocal8Bit(qgetenv("NIMBREL_INDICATOR_SERVICE")),
-                    {});
-        panel = new QProcess;
-        startHelper(*panel, QStringLiteral("xfce4-panel"), {QStringLiteral("--disable-wm-check")});
+        for (const QStringList& command : host().commands) {
+            auto* process = new QProcess;
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process->setStandardOutputFile(QProcess::nullDevice());
+            process->start(command.front(), command.mid(1));
+            ASSERT_TRUE(process->waitForStarted(5000)) << command.front().toStdString();
+            hostProcesses.append(process);
+        }
     }
 
     static void TearDownTestSuite()
     {
-        for (QProcess* process : {panel, indicatorService}) {
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished(5000);
+        for (auto it = hostProcesses.rbegin(); it != hostProcesses.rend(); ++it) {
+            (*it)->terminate();
+            if (!(*it)->waitForFinished(5000)) {
+                (*it)->kill();
+                (*it)->waitForFinished(5000);
             }
-            delete process;
+            delete *it;
         }
+        hostProcesses.clear();
     }
 
     void SetUp() override
     {
+        if (host().hasWatcher) {
+            ASSERT_TRUE(runEventLoopUntil(
+                [] {
+                    return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                        watcherService);
+                },
+                20s))
+                << "the indicator service never took the watcher's name";
+        }
+        for (QProcess* process : hostProcesses) {
+            ASSERT_EQ(process->state(), QProcess::Running) << "a host process ended";
+        }
         ASSERT_TRUE(runEventLoopUntil(
-            [] {
-                return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                    watcherService);
+            [&] {
+                strip = ScreenDriver::widestWindowNamed(host().windowName);
+                return strip.has_value();
             },
             20s))
-            << "the indicator service never took the watcher's name";
-        ASSERT_EQ(panel->state(), QProcess::Running) << "xfce4-panel ended";
+            << "the host's window \"" << host().windowName.toStdString() << "\" never appeared";
+        // The previous test's item is gone from the screen before this one starts.
+        ASSERT_TRUE(runEventLoopUntil([&] { return !itemOnScreen(); }, 10s))
+            << "something is already in the host's window";
 
         nimbrel.setProcessChannelMode(QProcess::MergedChannels);
-        nimbrel.start(QString::fromLocal8Bit(qgetenv("NIMBREL_PROGRAM")), {});
+        nimbrel.start(qEnvironmentVariable("NIMBREL_PROGRAM"), {});
         ASSERT_TRUE(nimbrel.waitForStarted(5000));
-        ASSERT_TRUE(runEventLoopUntil([&] { return itemOf(nimbrel.processId()).has_value(); }, 10s))
-            << "the item never registered; the watcher has: "
-            << registeredItems().join(QStringLiteral(", ")).toStdString();
-        const QString entry = *itemOf(nimbrel.processId());
-        const auto slash = entry.indexOf(QLatin1Char('/'));
-        service = entry.left(slash);
-        itemPath = entry.mid(slash);
+        if (host().hasWatcher) {
+            ASSERT_TRUE(
+                runEventLoopUntil([&] { return itemOf(nimbrel.processId()).has_value(); }, 10s))
+                << "the item never registered; the watcher has: "
+                << registeredItems().join(QStringLiteral(", ")).toStdString();
+            const QString entry = *itemOf(nimbrel.processId());
+            const auto slash = entry.indexOf(QLatin1Char('/'));
+            service = entry.left(slash);
+            itemPath = entry.mid(slash);
+        }
+        ASSERT_TRUE(runEventLoopUntil([&] { return itemOnScreen().has_value(); }, 15s))
+            << "the item never appeared in the host's window";
     }
 
     void TearDown() override
@@ -132,6 +198,48 @@ protected:
             nimbrel.kill();
             nimbrel.waitForFinished(5000);
         }
+    }
+
+    // Inside the host's window, clear of the border panels draw along their edges.
+    std::optional<QRect> itemOnScreen() const
+    {
+        return ScreenDriver::contentOf(strip->rect.adjusted(2, 2, -2, -2));
+    }
+
+    // Opens the item's menu with the pointer, as its user would, and gives the menu's rectangle.
+    std::optional<QRect> openMenu()
+    {
+        const auto item = itemOnScreen();
+        if (!item) {
+            ADD_FAILURE() << "the item is not on the screen";
+            return std::nullopt;
+        }
+        auto menu = ScreenDriver::clickForNewWindow(item->center(), host().menuButton);
+        if (!menu) {
+            QStringList shown;
+            for (const auto& window : ScreenDriver::viewableWindows()) {
+                shown.append(QStringLiteral("%1 \"%2\" %3x%4+%5+%6")
+                                 .arg(window.id, window.name)
+                                 .arg(window.rect.width())
+                                 .arg(window.rect.height())
+                                 .arg(window.rect.x())
+                                 .arg(window.rect.y()));
+            }
+            ADD_FAILURE() << "no menu opened on a click at (" << item->center().x() << ", "
+                          << item->center().y()
+                          << "); windows shown: " << shown.join(QStringLiteral("; ")).toStdString();
+        }
+        return menu;
+    }
+
+    // The menu is "Settings...", a separator and "Quit Nimbrel", one under the other.
+    static QPoint settingsEntry(const QRect& menu)
+    {
+        return {menu.center().x(), menu.top() + menu.height() / 4};
+    }
+    static QPoint quitEntry(const QRect& menu)
+    {
+        return {menu.center().x(), menu.top() + menu.height() * 3 / 4};
     }
 
     // Ends cleanly: exit status 0 within 10 s, the item gone from the watcher, and nothing on the
@@ -145,100 +253,82 @@ protected:
         EXPECT_EQ(nimbrel.exitCode(), 0) << output.toStdString();
         EXPECT_FALSE(output.contains(QStringLiteral("QThread: Destroyed"))) << output.toStdString();
         EXPECT_FALSE(output.contains(QStringLiteral("Sanitizer"))) << output.toStdString();
-        EXPECT_TRUE(runEventLoopUntil([&] { return !itemOf(pid).has_value(); }, 5s))
-            << "the watcher still lists the item";
+        if (host().hasWatcher) {
+            EXPECT_TRUE(runEventLoopUntil([&] { return !itemOf(pid).has_value(); }, 5s))
+                << "the watcher still lists the item";
+        }
     }
 
-    QString menuPath() const
+    void keepScreenshot(const char* variable)
     {
-        return qvariant_cast<QDBusObjectPath>(
-                   property(service, itemPath, itemInterface, QStringLiteral("Menu")))
-            .path();
+        const QString file = qEnvironmentVariable(variable);
+        if (!file.isEmpty()) {
+            // Give the host a moment to draw what changed, then keep what it shows.
+            runEventLoopUntil([] { return false; }, 3s);
+            EXPECT_TRUE(
+                ScreenDriver::grab(QGuiApplication::primaryScreen()->geometry()).save(file));
+        }
     }
 
-    QDBusMessage getLayout() const
-    {
-        auto call = QDBusMessage::createMethodCall(service, menuPath(), menuInterface,
-                                                   QStringLiteral("GetLayout"));
-        call << 0 << -1 << QStringList{};
-        return callAndWait(call);
-    }
-
-    // A click on a menu item, as the panel sends it.
-    QDBusMessage clicked(int itemId) const
-    {
-        auto click = QDBusMessage::createMethodCall(service, menuPath(), menuInterface,
-                                                    QStringLiteral("Event"));
-        click << itemId << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
-        return click;
-    }
-
-    inline static QProcess* indicatorService = nullptr;
-    inline static QProcess* panel = nullptr;
+    inline static QList<QProcess*> hostProcesses;
+    std::optional<ScreenDriver::Window> strip;
     QProcess nimbrel;
     QString service;
     QString itemPath;
 };
 
-TEST_F(PanelEndToEndTest, ShowsTheTitleAndQuitsFromItsMenu)
+TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
 {
-    // The label the panel draws: both directions with their units, four spaces apart.
-    const QString label =
-        property(service, itemPath, itemInterface, QStringLiteral("XAyatanaLabel")).toString();
-    static const QRegularExpression titleForm(QStringLiteral(
-        "^↓ [0-9]+(\\.[0-9]{1,2})? [KMGT]B/s {4}↑ [0-9]+(\\.[0-9]{1,2})? [KMGT]B/s$"));
-    EXPECT_TRUE(titleForm.match(label).hasMatch()) << label.toStdString();
-    EXPECT_TRUE(property(service, itemPath, itemInterface, QStringLiteral("ItemIsMenu")).toBool());
-
-    const QString screenshot = QString::fromLocal8Bit(qgetenv("NIMBREL_PANEL_SCREENSHOT"));
-    if (!screenshot.isEmpty()) {
-        // Give the panel a moment to draw the label, then keep what it shows.
-        runEventLoopUntil([] { return false; }, 3s);
-        EXPECT_EQ(QProcess::execute(QStringLiteral("xwd"),
-                                    {QStringLiteral("-root"), QStringLiteral("-silent"),
-                                     QStringLiteral("-out"), screenshot}),
-                  0);
+    if (host().hasWatcher) {
+        // The label the panel draws: both directions with their units, four spaces apart.
+        const QString label =
+            property(service, itemPath, itemInterface, QStringLiteral("XAyatanaLabel")).toString();
+        static const QRegularExpression titleForm(QStringLiteral(
+            "^↓ [0-9]+(\\.[0-9]{1,2})? [KMGT]B/s {4}↑ [0-9]+(\\.[0-9]{1,2})? [KMGT]B/s$"));
+        EXPECT_TRUE(titleForm.match(label).hasMatch()) << label.toStdString();
+        // A label takes room beside the icon.
+        EXPECT_GT(itemOnScreen()->width(), 60);
     }
-
-    ASSERT_FALSE(menuPath().isEmpty());
-    const QDBusMessage layoutReply = getLayout();
-    ASSERT_EQ(layoutReply.type(), QDBusMessage::ReplyMessage)
-        << layoutReply.errorMessage().toStdString();
-    const auto layout = qdbus_cast<DBusMenuLayoutItem>(layoutReply.arguments().at(1));
-    ASSERT_EQ(layout.children.size(), 3);
-    EXPECT_EQ(layout.children[0].properties.value(QStringLiteral("label")).toString(),
-              QStringLiteral("Settings..."));
-    EXPECT_EQ(layout.children[1].properties.value(QStringLiteral("type")).toString(),
-              QStringLiteral("separator"));
-    const auto& quit = layout.children[2];
-    EXPECT_EQ(quit.properties.value(QStringLiteral("label")).toString(),
-              QStringLiteral("Quit Nimbrel"));
-
-    // The program may be gone before it answers; what counts is how it ends.
-    QDBusConnection::sessionBus().call(clicked(quit.id), QDBus::NoBlock);
-    expectCleanExit();
-}
-
-// Whether a top-level window with this title is on the X server.
-bool windowShown(const QString& title)
-{
-    QProcess tree;
-    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    tree.waitForFinished(5000);
-    return QString::fromLocal8Bit(tree.readAllStandardOutput())
-        .contains(QLatin1Char('"') + title + QLatin1Char('"'));
-}
-
-TEST_F(PanelEndToEndTest, SettingsFromTheMenuOpensTheWindow)
-{
-    ASSERT_FALSE(windowShown(QStringLiteral("Nimbrel Settings")));
-    const auto layout = qdbus_cast<DBusMenuLayoutItem>(getLayout().arguments().at(1));
-    ASSERT_EQ(layout.children.size(), 3);
-    EXPECT_EQ(callAndWait(clicked(layout.children[0].id)).type(), QDBusMessage::ReplyMessage);
-    EXPECT_TRUE(
-        runEventLoopUntil([] { return windowShown(QStringLiteral("Nimbrel Settings")); }, 10s));
+    keepScreenshot("NIMBREL_PANEL_SCREENSHOT");
+    const auto menu = openMenu();
+    ASSERT_TRUE(menu.has_value());
+    EXPECT_GT(menu->height(), 40) << "two entries and a separator";
+    keepScreenshot("NIMBREL_PANEL_MENU_SCREENSHOT");
+    // Pressing Escape closes it again without choosing anything.
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    runEventLoopUntil([] { return false; }, 1s);
+    EXPECT_EQ(nimbrel.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
     expectCleanExit();
+}
+
+TEST_F(PanelEndToEndTest, SettingsFromThePanelsMenuOpensTheWindow)
+{
+    ASSERT_FALSE(ScreenDriver::windowShown(QStringLiteral("Nimbrel Settings")));
+    const auto menu = openMenu();
+    ASSERT_TRUE(menu.has_value());
+    ASSERT_TRUE(ScreenDriver::click(settingsEntry(*menu), 1));
+    EXPECT_TRUE(runEventLoopUntil(
+        [] { return ScreenDriver::windowShown(QStringLiteral("Nimbrel Settings")); }, 10s));
+    ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
+    expectCleanExit();
+}
+
+// Three times, since ending from inside the menu's own click once corrupted the heap only now
+// and then.
+TEST_F(PanelEndToEndTest, QuitFromThePanelsMenuEndsTheProgram)
+{
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 1) {
+            TearDown();
+            SetUp();
+        }
+        const auto menu = openMenu();
+        ASSERT_TRUE(menu.has_value());
+        ASSERT_TRUE(ScreenDriver::click(quitEntry(*menu), 1));
+        expectCleanExit();
+    }
 }
 
 TEST_F(PanelEndToEndTest, TheEndOfTheSessionTakesTheSameQuitPath)
@@ -253,15 +343,25 @@ TEST_F(PanelEndToEndTest, ASecondLaunchLeavesTheFirstRunning)
 {
     QProcess second;
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QString::fromLocal8Bit(qgetenv("NIMBREL_PROGRAM")), {});
+    second.start(qEnvironmentVariable("NIMBREL_PROGRAM"), {});
     ASSERT_TRUE(finishedWithin(second, 10s));
     EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
-    EXPECT_FALSE(itemOf(second.processId()).has_value());
 
     EXPECT_EQ(nimbrel.state(), QProcess::Running);
-    EXPECT_TRUE(itemOf(nimbrel.processId()).has_value());
+    if (host().hasWatcher) {
+        EXPECT_FALSE(itemOf(second.processId()).has_value());
+        EXPECT_TRUE(itemOf(nimbrel.processId()).has_value());
+    }
     ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
     expectCleanExit();
 }
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // On the wrapper's X server (QT_QPA_PLATFORM=xcb), to read the screen.
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,25 +1,34 @@
 #!/usr/bin/env bash
-# Runs the panel end-to-end test on its own X server and session bus: Xvfb, then
-# dbus-run-session with a temporary XDG_CONFIG_HOME that holds a one-panel Xfce configuration
-# with the indicator plugin. The test program starts the indicator service, the panel and Nimbrel.
+# Runs the panel end-to-end test for one host on its own X server and session bus: Xvfb, then
+# dbus-run-session with a temporary XDG_CONFIG_HOME (for xfce, a one-panel configuration with the
+# indicator plugin). The test program starts the host's processes and Nimbrel.
 #
-# Usage: panel-end-to-end.sh <test program> <nimbrel program>
-# With NIMBREL_PANEL_SCREENSHOT=<file> the test also keeps an xwd screenshot of the screen (xwd
-# is in x11-apps).
+# Usage: panel-end-to-end.sh <xfce|trayer> <test program> <nimbrel program>
+# With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a screenshot of the screen with the
+# item, and with NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open.
 # Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool is a failure.
 set -euo pipefail
-test_program=$1
-nimbrel_program=$2
+host=$1
+test_program=$2
+nimbrel_program=$3
 here=$(cd "$(dirname "$0")" && pwd)
 indicator_service=/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service
 
 missing=()
-for tool in Xvfb dbus-run-session xfce4-panel xwininfo; do
+tools=(Xvfb dbus-run-session xwininfo xdotool)
+case "$host" in
+    xfce)
+        tools+=(xfce4-panel)
+        [ -x "$indicator_service" ] || missing+=("$indicator_service")
+        [ -n "$(find /usr/lib -path '*/xfce4/panel/plugins/libindicator-plugin.so' -print -quit)" ] \
+            || missing+=("the Xfce indicator plugin")
+        ;;
+    trayer) tools+=(trayer) ;;
+    *) echo "unknown host $host" >&2; exit 2 ;;
+esac
+for tool in "${tools[@]}"; do
     command -v "$tool" > /dev/null || missing+=("$tool")
 done
-[ -x "$indicator_service" ] || missing+=("$indicator_service")
-[ -n "$(find /usr/lib -path '*/xfce4/panel/plugins/libindicator-plugin.so' -print -quit)" ] \
-    || missing+=("the Xfce indicator plugin")
 if [ ${#missing[@]} -gt 0 ]; then
     echo "skipped: missing ${missing[*]} (make deps installs them)"
     [ "${CI:-}" = true ] && exit 1
@@ -39,7 +48,7 @@ chmod 700 "$scratch/runtime"
 cp "$here/xfce4-panel.xml" "$scratch/config/xfce4/xfconf/xfce-perchannel-xml/"
 
 # Xvfb picks a free display and writes its number to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 800x120x24 -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 800x360x24 -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$scratch/display" ] && break
@@ -56,5 +65,6 @@ export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data"
 export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
 export NIMBREL_PROGRAM="$nimbrel_program" NIMBREL_INDICATOR_SERVICE="$indicator_service"
+export NIMBREL_PANEL_HOST="$host"
 unset DBUS_SESSION_BUS_ADDRESS
 dbus-run-session -- "$test_program"

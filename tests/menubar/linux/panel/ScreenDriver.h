@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+namespace nimbrel::testing {
+
+// The X server as a user meets it: what is on the screen, and the pointer. Windows are found with
+// xwininfo, the pointer is moved and clicked with xdotool (real input events through XTEST, so
+// the hosts cannot tell them from a user's), and the screen is read through Qt's xcb platform.
+class ScreenDriver {
+public:
+    struct Window {
+        QString id;
+        QString name;
+        QRect rect;
+    };
+
+    // The root's children that are mapped and viewable.
+    static QList<Window> viewableWindows();
+    // The widest viewable window of that name (a panel, a tray).
+    static std::optional<Window> widestWindowNamed(const QString& name);
+    // The rectangle of whatever differs from the most common colour in `area` (its background).
+    static std::optional<QRect> contentOf(const QRect& area);
+    static QImage grab(const QRect& area);
+
+    static bool click(const QPoint& point, int button);
+    // Clicks `point` and waits for a window that was not on the screen before (a menu).
+    static std::optional<QRect> clickForNewWindow(const QPoint& point, int button);
+    // Whether a top-level window with this title is on the screen.
+    static bool windowShown(const QString& title);
+};
+
+} // namespace nimbrel::testing
