@@ -117,6 +117,20 @@ std::optional<QString> itemOf(qint64 pid)
     return std::nullopt;
 }
 
+std::string windowsShown()
+{
+    QStringList shown;
+    for (const auto& window : ScreenDriver::viewableWindows()) {
+        shown.append(QStringLiteral("%1 \"%2\" %3x%4+%5+%6")
+                         .arg(window.id, window.name)
+                         .arg(window.rect.width())
+                         .arg(window.rect.height())
+                         .arg(window.rect.x())
+                         .arg(window.rect.y()));
+    }
+    return "windows shown: " + shown.join(QStringLiteral("; ")).toStdString();
+}
+
 bool finishedWithin(QProcess& process, std::chrono::milliseconds timeout)
 {
     return runEventLoopUntil([&] { return process.state() == QProcess::NotRunning; }, timeout);
@@ -164,13 +178,19 @@ protected:
         for (QProcess* process : hostProcesses) {
             ASSERT_EQ(process->state(), QProcess::Running) << "a host process ended";
         }
+        // Panels slide in from off the screen: wait until the window rests on it.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
         ASSERT_TRUE(runEventLoopUntil(
             [&] {
+                const auto before = strip;
+                runEventLoopUntil([] { return false; }, 300ms);
                 strip = ScreenDriver::widestWindowNamed(host().windowName);
-                return strip.has_value();
+                return strip && before && before->rect == strip->rect &&
+                       screen.contains(strip->rect);
             },
             20s))
-            << "the host's window \"" << host().windowName.toStdString() << "\" never appeared";
+            << "the host's window \"" << host().windowName.toStdString()
+            << "\" never came to rest on the screen; " << windowsShown();
         // The previous test's item is gone from the screen before this one starts.
         ASSERT_TRUE(runEventLoopUntil([&] { return !itemOnScreen(); }, 10s))
             << "something is already in the host's window";
@@ -189,7 +209,8 @@ protected:
             itemPath = entry.mid(slash);
         }
         ASSERT_TRUE(runEventLoopUntil([&] { return itemOnScreen().has_value(); }, 15s))
-            << "the item never appeared in the host's window";
+            << "the item never appeared in the host's window at (" << strip->rect.x() << ", "
+            << strip->rect.y() << "); " << windowsShown();
     }
 
     void TearDown() override
@@ -216,18 +237,8 @@ protected:
         }
         auto menu = ScreenDriver::clickForNewWindow(item->center(), host().menuButton);
         if (!menu) {
-            QStringList shown;
-            for (const auto& window : ScreenDriver::viewableWindows()) {
-                shown.append(QStringLiteral("%1 \"%2\" %3x%4+%5+%6")
-                                 .arg(window.id, window.name)
-                                 .arg(window.rect.width())
-                                 .arg(window.rect.height())
-                                 .arg(window.rect.x())
-                                 .arg(window.rect.y()));
-            }
             ADD_FAILURE() << "no menu opened on a click at (" << item->center().x() << ", "
-                          << item->center().y()
-                          << "); windows shown: " << shown.join(QStringLiteral("; ")).toStdString();
+                          << item->center().y() << "); " << windowsShown();
         }
         return menu;
     }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the panel end-to-end test for one host on its own X server and session bus: Xvfb, then
-# dbus-run-session with a temporary XDG_CONFIG_HOME (for xfce, a one-panel configuration with the
-# indicator plugin). The test program starts the host's processes and Nimbrel.
+# dbus-run-session with a temporary XDG_CONFIG_HOME (for xfce and mate, a one-panel configuration
+# with the indicator plugin or applet). The test program starts the host's processes and Nimbrel.
 #
-# Usage: panel-end-to-end.sh <xfce|trayer> <test program> <nimbrel program>
+# Usage: panel-end-to-end.sh <xfce|mate|trayer> <test program> <nimbrel program>
 # With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a screenshot of the screen with the
 # item, and with NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open.
 # Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool is a failure.
@@ -22,6 +22,12 @@ case "$host" in
         [ -x "$indicator_service" ] || missing+=("$indicator_service")
         [ -n "$(find /usr/lib -path '*/xfce4/panel/plugins/libindicator-plugin.so' -print -quit)" ] \
             || missing+=("the Xfce indicator plugin")
+        ;;
+    mate)
+        tools+=(mate-panel)
+        [ -x "$indicator_service" ] || missing+=("$indicator_service")
+        [ -x /usr/lib/mate-indicator-applet/mate-indicator-applet-complete ] \
+            || missing+=("the MATE indicator applet")
         ;;
     trayer) tools+=(trayer) ;;
     *) echo "unknown host $host" >&2; exit 2 ;;
@@ -46,6 +52,8 @@ trap cleanup EXIT
 mkdir -p "$scratch/config/xfce4/xfconf/xfce-perchannel-xml" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 cp "$here/xfce4-panel.xml" "$scratch/config/xfce4/xfconf/xfce-perchannel-xml/"
+mkdir -p "$scratch/config/glib-2.0/settings"
+cp "$here/mate-panel.keyfile" "$scratch/config/glib-2.0/settings/keyfile"
 
 # Xvfb picks a free display and writes its number to the descriptor it is given.
 Xvfb -displayfd 3 -screen 0 800x360x24 -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
@@ -63,7 +71,7 @@ fi
 export DISPLAY=":$(head -n1 "$scratch/display")"
 export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data"
-export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
+export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 GSETTINGS_BACKEND=keyfile
 export NIMBREL_PROGRAM="$nimbrel_program" NIMBREL_INDICATOR_SERVICE="$indicator_service"
 export NIMBREL_PANEL_HOST="$host"
 unset DBUS_SESSION_BUS_ADDRESS
