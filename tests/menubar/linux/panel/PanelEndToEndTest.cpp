@@ -6,16 +6,12 @@
 //   trayer  a plain XEmbed system tray and no watcher, so Nimbrel shows its tray-icon fallback.
 // Each test starts the program and ends it one of the ways a user or the desktop would.
 #include "ScreenDriver.h"
-#include "menubar/linux/DBusMenuTypes.h"
+#include "WatcherQueries.h"
 #include "support/AsyncTesting.h"
 
 #include <chrono>
 #include <signal.h>
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -23,16 +19,12 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-using namespace nimbrel;
 using namespace std::chrono_literals;
 using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::ScreenDriver;
+using namespace nimbrel::testing::watcher;
 
 namespace {
-
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
-const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
 
 struct Host {
     QString name;
@@ -76,47 +68,6 @@ Host host()
         1};
 }
 
-QDBusMessage callAndWait(const QDBusMessage& message)
-{
-    auto pending = QDBusConnection::sessionBus().asyncCall(message, 5000);
-    runEventLoopUntil([&] { return pending.isFinished(); }, 6s);
-    return pending.reply();
-}
-
-QVariant property(const QString& service, const QString& path, const QString& interface,
-                  const QString& name)
-{
-    auto get = QDBusMessage::createMethodCall(
-        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << interface << name;
-    const QDBusMessage reply = callAndWait(get);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return {};
-    }
-    return reply.arguments().front().value<QDBusVariant>().variant();
-}
-
-// The watcher's entries look like "<bus name>/<object path>".
-QStringList registeredItems()
-{
-    return property(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
-                    QStringLiteral("RegisteredStatusNotifierItems"))
-        .toStringList();
-}
-
-// The watcher's entry of the process `pid`.
-std::optional<QString> itemOf(qint64 pid)
-{
-    auto* bus = QDBusConnection::sessionBus().interface();
-    for (const QString& entry : registeredItems()) {
-        const auto owner = bus->servicePid(entry.section(QLatin1Char('/'), 0, 0));
-        if (owner.isValid() && owner.value() == pid) {
-            return entry;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string windowsShown()
 {
     QStringList shown;
@@ -140,7 +91,6 @@ class PanelEndToEndTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        registerDBusMenuTypes();
         for (const QStringList& command : host().commands) {
             auto* process = new QProcess;
             process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -167,12 +117,7 @@ protected:
     void SetUp() override
     {
         if (host().hasWatcher) {
-            ASSERT_TRUE(runEventLoopUntil(
-                [] {
-                    return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                        watcherService);
-                },
-                20s))
+            ASSERT_TRUE(runEventLoopUntil([] { return watcherRuns(); }, 20s))
                 << "the indicator service never took the watcher's name";
         }
         for (QProcess* process : hostProcesses) {
