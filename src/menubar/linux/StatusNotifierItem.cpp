@@ -10,6 +10,7 @@
 #include <QDBusServiceWatcher>
 #include <QIcon>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtEndian>
 
@@ -147,7 +148,10 @@ QString StatusNotifierItem::objectPath()
 
 bool StatusNotifierItem::isOurEntry(const QString& entry) const
 {
-    const QString busName = entry.section(QLatin1Char('/'), 0, 0);
+    // "<bus name><object path>", or with an "@" between the two (GNOME's extension); neither
+    // character can occur in a bus name.
+    static const QRegularExpression busNameEnd(QStringLiteral("[@/]"));
+    const QString busName = entry.left(entry.indexOf(busNameEnd));
     return busName == m_serviceName || busName == m_connection.baseService();
 }
 

@@ -21,8 +21,9 @@ using nimbrel::testing::settle;
 namespace {
 
 // Stands in for the panel's watcher: records every registration and lists the items it kept as
-// "<caller's bus name><object path>", as the real watchers do. `dropFirst` drops the first
-// registration, as GNOME's extension does when it fails to set an item up.
+// "<caller's bus name><object path>", as the Ayatana and KDE watchers do, or with `separator`
+// between the two ("@" in GNOME's extension). `dropFirst` drops the first registration, as
+// GNOME's extension does when it fails to set an item up.
 class FakeWatcher : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
@@ -32,6 +33,7 @@ public:
     QStringList registered;
     QStringList kept;
     bool dropFirst = false;
+    QString separator;
 
     QStringList items() const { return kept; }
 
@@ -42,7 +44,8 @@ public Q_SLOTS:
         if (dropFirst && registered.size() == 1) {
             return;
         }
-        kept.append(service.startsWith(QLatin1Char('/')) ? message().service() + service : service);
+        kept.append(service.startsWith(QLatin1Char('/')) ? message().service() + separator + service
+                                                         : service);
     }
 };
 
@@ -278,6 +281,23 @@ TEST_F(StatusNotifierItemTest, RegistersAgainWhenTheWatcherDropsTheItem)
     // Listed now: no further registrations.
     runEventLoopUntil([] { return false; }, 2500ms);
     EXPECT_EQ(watcher.registered.size(), 2);
+}
+
+TEST_F(StatusNotifierItemTest, KnowsItsEntryInTheFormsTheWatchersList)
+{
+    watcher.separator = QStringLiteral("@");
+    StatusNotifierItem item(*itemBus);
+    ASSERT_TRUE(runEventLoopUntil([&] { return watcher.kept.size() == 1; }));
+    EXPECT_TRUE(item.isOurEntry(watcher.kept.front()));
+    // Found in the list, so registered once only.
+    runEventLoopUntil([] { return false; }, 2500ms);
+    EXPECT_EQ(watcher.registered.size(), 1);
+
+    const QString ours = itemBus->baseService();
+    EXPECT_TRUE(item.isOurEntry(ours + QStringLiteral("/StatusNotifierItem")));
+    EXPECT_FALSE(item.isOurEntry(QStringLiteral(":1.999/StatusNotifierItem")));
+    EXPECT_FALSE(item.isOurEntry(QStringLiteral(":1.999@/StatusNotifierItem")));
+    EXPECT_FALSE(item.isOurEntry(ours + QStringLiteral("9/StatusNotifierItem")));
 }
 
 TEST_F(StatusNotifierItemTest, RegistersAgainWhenThePanelComesBack)

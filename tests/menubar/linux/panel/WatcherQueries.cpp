@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QRegularExpression>
 
 namespace nimbrel::testing::watcher {
 
@@ -54,7 +55,8 @@ std::optional<QString> itemOf(qint64 pid)
 {
     auto* bus = QDBusConnection::sessionBus().interface();
     for (const QString& entry : registeredItems()) {
-        const auto owner = bus->servicePid(entry.section(QLatin1Char('/'), 0, 0));
+        static const QRegularExpression busNameEnd(QStringLiteral("[@/]"));
+        const auto owner = bus->servicePid(entry.left(entry.indexOf(busNameEnd)));
         if (owner.isValid() && owner.value() == pid) {
             return entry;
         }

@@ -16,7 +16,8 @@ bool watcherRuns();
 // A D-Bus property, or an invalid QVariant when the call fails.
 QVariant property(const QString& service, const QString& path, const QString& interface,
                   const QString& name);
-// The watcher's entries look like "<bus name>/<object path>".
+// The watcher's entries look like "<bus name>/<object path>", or "<bus name>@/<object path>" in
+// GNOME's extension.
 QStringList registeredItems();
 // The watcher's entry of the process `pid`.
 std::optional<QString> itemOf(qint64 pid);
