@@ -3,6 +3,7 @@
 // panel-end-to-end.sh provides. NIMBREL_PANEL_HOST names the host:
 //   xfce    xfce4-panel with its indicator plugin, the Ayatana indicator service as the watcher;
 //   mate    mate-panel with the indicator applet, the same watcher;
+//   gnome   GNOME Shell on X with the AppIndicator extension, which is the watcher;
 //   trayer  a plain XEmbed system tray and no watcher, so Nimbrel shows its tray-icon fallback.
 // Each test starts the program and ends it one of the ways a user or the desktop would.
 #include "ScreenDriver.h"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <signal.h>
+#include <utility>
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -30,23 +32,37 @@ struct Host {
     QString name;
     // The host's own processes, started in this order.
     QList<QStringList> commands;
-    // The window the item sits in, and where in it to look.
+    // The window the item sits in; GNOME Shell draws its top bar on its own stage instead, so
+    // there `area` says where on the screen the item goes.
     QString windowName;
+    QRect area;
     bool hasWatcher;
     // The pointer button that opens the item's menu.
     int menuButton;
+    // Whether the menu is a window of its own, or drawn by the shell.
+    bool menuIsWindow;
 };
 
 Host host()
 {
     const QString name = qEnvironmentVariable("NIMBREL_PANEL_HOST", QStringLiteral("xfce"));
     const QString indicatorService = qEnvironmentVariable("NIMBREL_INDICATOR_SERVICE");
+    if (name == QStringLiteral("gnome")) {
+        // The right of the top bar, where the extension adds items, short of the system menu.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return {name, {{QStringLiteral("gnome-shell"), QStringLiteral("--x11")}},
+                {},   QRect(screen.width() * 3 / 5, 0, screen.width() * 2 / 5 - 44, 30),
+                true, 1,
+                false};
+    }
     if (name == QStringLiteral("mate")) {
         return {name,
                 {{indicatorService}, {QStringLiteral("mate-panel")}},
                 QStringLiteral("Top Panel"),
+                {},
                 true,
-                1};
+                1,
+                true};
     }
     if (name == QStringLiteral("trayer")) {
         return {
@@ -57,15 +73,19 @@ Host host()
               QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"),
               QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("false")}},
             QStringLiteral("panel"),
+            {},
             false,
-            3};
+            3,
+            true};
     }
     return {
         name,
         {{indicatorService}, {QStringLiteral("xfce4-panel"), QStringLiteral("--disable-wm-check")}},
         QStringLiteral("xfce4-panel"),
+        {},
         true,
-        1};
+        1,
+        true};
 }
 
 std::string windowsShown()
@@ -123,19 +143,20 @@ protected:
         for (QProcess* process : hostProcesses) {
             ASSERT_EQ(process->state(), QProcess::Running) << "a host process ended";
         }
-        // Panels slide in from off the screen: wait until the window rests on it.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] {
-                const auto before = strip;
-                runEventLoopUntil([] { return false; }, 300ms);
-                strip = ScreenDriver::widestWindowNamed(host().windowName);
-                return strip && before && before->rect == strip->rect &&
-                       screen.contains(strip->rect);
-            },
-            20s))
+        ASSERT_TRUE(runEventLoopUntil([&] { return findStrip(); }, 20s))
             << "the host's window \"" << host().windowName.toStdString()
             << "\" never came to rest on the screen; " << windowsShown();
+        if (emptyStrip.isNull()) {
+            // What the host shows without Nimbrel, once it stops changing.
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] {
+                    const QImage before = std::exchange(emptyStrip, ScreenDriver::grab(strip));
+                    runEventLoopUntil([] { return false; }, 300ms);
+                    return !before.isNull() && before == emptyStrip;
+                },
+                20s))
+                << "the host never came to rest";
+        }
         // The previous test's item is gone from the screen before this one starts.
         ASSERT_TRUE(runEventLoopUntil([&] { return !itemOnScreen(); }, 10s))
             << "something is already in the host's window";
@@ -149,13 +170,21 @@ protected:
                 << "the item never registered; the watcher has: "
                 << registeredItems().join(QStringLiteral(", ")).toStdString();
             const QString entry = *itemOf(nimbrel.processId());
-            const auto slash = entry.indexOf(QLatin1Char('/'));
-            service = entry.left(slash);
-            itemPath = entry.mid(slash);
+            static const QRegularExpression busNameEnd(QStringLiteral("[@/]"));
+            service = entry.left(entry.indexOf(busNameEnd));
+            itemPath = entry.mid(entry.indexOf(QLatin1Char('/')));
         }
-        ASSERT_TRUE(runEventLoopUntil([&] { return itemOnScreen().has_value(); }, 15s))
-            << "the item never appeared in the host's window at (" << strip->rect.x() << ", "
-            << strip->rect.y() << "); " << windowsShown();
+        // Hosts fade new items in and lay them out in steps: the item counts once it rests.
+        std::optional<QRect> item;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                const auto before = std::exchange(item, itemOnScreen());
+                runEventLoopUntil([] { return false; }, 300ms);
+                return item && item == before;
+            },
+            15s))
+            << "the item never appeared in the host's window at (" << strip.x() << ", " << strip.y()
+            << "); " << windowsShown();
     }
 
     void TearDown() override
@@ -166,10 +195,26 @@ protected:
         }
     }
 
-    // Inside the host's window, clear of the border panels draw along their edges.
+    // Where the item goes: the host's window once it rests on the screen (panels slide in from
+    // off it), or the host's fixed area.
+    bool findStrip()
+    {
+        if (host().windowName.isEmpty()) {
+            strip = host().area;
+            return true;
+        }
+        const QRect before = strip;
+        runEventLoopUntil([] { return false; }, 300ms);
+        const auto window = ScreenDriver::widestWindowNamed(host().windowName);
+        strip = window ? window->rect : QRect();
+        return strip.isValid() && strip == before &&
+               QGuiApplication::primaryScreen()->geometry().contains(strip);
+    }
+
+    // Whatever differs from the host without Nimbrel.
     std::optional<QRect> itemOnScreen() const
     {
-        return ScreenDriver::contentOf(strip->rect.adjusted(2, 2, -2, -2));
+        return ScreenDriver::changedSince(emptyStrip, strip);
     }
 
     // Opens the item's menu with the pointer, as its user would, and gives the menu's rectangle.
@@ -180,7 +225,12 @@ protected:
             ADD_FAILURE() << "the item is not on the screen";
             return std::nullopt;
         }
-        auto menu = ScreenDriver::clickForNewWindow(item->center(), host().menuButton);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        auto menu =
+            host().menuIsWindow
+                ? ScreenDriver::clickForNewWindow(item->center(), host().menuButton)
+                : ScreenDriver::clickForNewContent(item->center(), host().menuButton,
+                                                   screen.adjusted(0, strip.bottom() + 2, 0, 0));
         if (!menu) {
             ADD_FAILURE() << "no menu opened on a click at (" << item->center().x() << ", "
                           << item->center().y() << "); " << windowsShown();
@@ -227,7 +277,8 @@ protected:
     }
 
     inline static QList<QProcess*> hostProcesses;
-    std::optional<ScreenDriver::Window> strip;
+    inline static QImage emptyStrip;
+    QRect strip;
     QProcess nimbrel;
     QString service;
     QString itemPath;
@@ -279,10 +330,29 @@ TEST_F(PanelEndToEndTest, QuitFromThePanelsMenuEndsTheProgram)
         if (round > 1) {
             TearDown();
             SetUp();
+            ASSERT_FALSE(HasFatalFailure());
         }
         const auto menu = openMenu();
         ASSERT_TRUE(menu.has_value());
         ASSERT_TRUE(ScreenDriver::click(quitEntry(*menu), 1));
+        expectCleanExit();
+    }
+}
+
+// GNOME's extension once dropped the item in a few starts out of twenty.
+TEST_F(PanelEndToEndTest, TheItemAppearsOnEveryStart)
+{
+    for (int start = 1; start <= 10; ++start) {
+        SCOPED_TRACE(start);
+        if (start > 1) {
+            TearDown();
+            SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        // SetUp has seen the item on the screen; it is still there a moment later.
+        runEventLoopUntil([] { return false; }, 500ms);
+        EXPECT_TRUE(itemOnScreen().has_value());
+        ASSERT_EQ(::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM), 0);
         expectCleanExit();
     }
 }

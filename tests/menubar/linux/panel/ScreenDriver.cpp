@@ -3,7 +3,7 @@
 #include "support/AsyncTesting.h"
 
 #include <chrono>
-#include <map>
+#include <utility>
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -86,36 +86,24 @@ QImage ScreenDriver::grab(const QRect& area)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-std::optional<QRect> ScreenDriver::contentOf(const QRect& area)
+std::optional<QRect> ScreenDriver::changedSince(const QImage& before, const QRect& area)
 {
-    const QImage image = grab(area);
-    std::map<QRgb, int> histogram;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            ++histogram[image.pixel(x, y)];
-        }
+    const QImage now = grab(area);
+    if (before.size() != now.size()) {
+        return area;
     }
-    if (histogram.empty()) {
-        return std::nullopt;
-    }
-    QRgb background = histogram.begin()->first;
-    for (const auto& [colour, count] : histogram) {
-        if (count > histogram[background]) {
-            background = colour;
-        }
-    }
-    QRect content;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != background) {
-                content |= QRect(x, y, 1, 1);
+    QRect changed;
+    for (int y = 0; y < now.height(); ++y) {
+        for (int x = 0; x < now.width(); ++x) {
+            if (now.pixel(x, y) != before.pixel(x, y)) {
+                changed |= QRect(x, y, 1, 1);
             }
         }
     }
-    if (content.isEmpty()) {
+    if (changed.isEmpty()) {
         return std::nullopt;
     }
-    return content.translated(area.topLeft());
+    return changed.translated(area.topLeft());
 }
 
 bool ScreenDriver::click(const QPoint& point, int button)
@@ -162,6 +150,25 @@ bool ScreenDriver::windowShown(const QString& title)
 {
     return run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
         .contains(QLatin1Char('"') + title + QLatin1Char('"'));
+}
+
+std::optional<QRect> ScreenDriver::clickForNewContent(const QPoint& point, int button,
+                                                      const QRect& area)
+{
+    const QImage before = grab(area);
+    if (!click(point, button)) {
+        return std::nullopt;
+    }
+    // Shell menus fade and slide in: the rectangle counts once it stays the same.
+    std::optional<QRect> appeared;
+    runEventLoopUntil(
+        [&] {
+            const auto previous = std::exchange(appeared, changedSince(before, area));
+            runEventLoopUntil([] { return false; }, 200ms);
+            return appeared && appeared->height() >= 30 && previous == appeared;
+        },
+        5s);
+    return appeared && appeared->height() >= 30 ? appeared : std::nullopt;
 }
 
 } // namespace nimbrel::testing

@@ -25,13 +25,16 @@ public:
     static QList<Window> viewableWindows();
     // The widest viewable window of that name (a panel, a tray).
     static std::optional<Window> widestWindowNamed(const QString& name);
-    // The rectangle of whatever differs from the most common colour in `area` (its background).
-    static std::optional<QRect> contentOf(const QRect& area);
+    // The rectangle of whatever in `area` differs from `before`, a grab of the same area.
+    static std::optional<QRect> changedSince(const QImage& before, const QRect& area);
     static QImage grab(const QRect& area);
 
     static bool click(const QPoint& point, int button);
     // Clicks `point` and waits for a window that was not on the screen before (a menu).
     static std::optional<QRect> clickForNewWindow(const QPoint& point, int button);
+    // Clicks `point` and waits for something to be drawn in `area` (a menu the shell draws).
+    static std::optional<QRect> clickForNewContent(const QPoint& point, int button,
+                                                   const QRect& area);
     // Whether a top-level window with this title is on the screen.
     static bool windowShown(const QString& title);
 };

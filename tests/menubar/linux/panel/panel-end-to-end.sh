@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the panel end-to-end test for one host on its own X server and session bus: Xvfb, then
 # dbus-run-session with a temporary XDG_CONFIG_HOME (for xfce and mate, a one-panel configuration
-# with the indicator plugin or applet). The test program starts the host's processes and Nimbrel.
+# with the indicator plugin or applet; for gnome, the AppIndicator extension turned on). The test program starts the host's processes and Nimbrel.
 #
-# Usage: panel-end-to-end.sh <xfce|mate|trayer> <test program> <nimbrel program>
+# Usage: panel-end-to-end.sh <xfce|mate|gnome|trayer> <test program> <nimbrel program>
 # With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a screenshot of the screen with the
 # item, and with NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open.
 # Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool is a failure.
@@ -13,6 +13,7 @@ test_program=$2
 nimbrel_program=$3
 here=$(cd "$(dirname "$0")" && pwd)
 indicator_service=/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service
+appindicator_extension=/usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com
 
 missing=()
 tools=(Xvfb dbus-run-session xwininfo xdotool)
@@ -29,6 +30,10 @@ case "$host" in
         [ -x /usr/lib/mate-indicator-applet/mate-indicator-applet-complete ] \
             || missing+=("the MATE indicator applet")
         ;;
+    gnome)
+        tools+=(gnome-shell dbus-daemon)
+        [ -f "$appindicator_extension/extension.js" ] || missing+=("GNOME's AppIndicator extension")
+        ;;
     trayer) tools+=(trayer) ;;
     *) echo "unknown host $host" >&2; exit 2 ;;
 esac
@@ -43,8 +48,10 @@ fi
 
 scratch=$(mktemp -d)
 xvfb_pid=
+system_bus_pid=
 cleanup() {
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null || true; fi
+    if [ -n "$system_bus_pid" ]; then kill "$system_bus_pid" 2> /dev/null || true; fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -53,10 +60,21 @@ mkdir -p "$scratch/config/xfce4/xfconf/xfce-perchannel-xml" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 cp "$here/xfce4-panel.xml" "$scratch/config/xfce4/xfconf/xfce-perchannel-xml/"
 mkdir -p "$scratch/config/glib-2.0/settings"
-cp "$here/mate-panel.keyfile" "$scratch/config/glib-2.0/settings/keyfile"
+cp "$here/settings.keyfile" "$scratch/config/glib-2.0/settings/keyfile"
+
+screen=800x360x24
+if [ "$host" = gnome ]; then
+    # GNOME Shell wants a system bus (logind, accounts, ...); a private one, empty, will do. It
+    # lays out its top bar for a screen of a common size, and draws with Mesa's software renderer.
+    screen=1024x600x24
+    dbus-daemon --session --address="unix:path=$scratch/system_bus" --nofork --nopidfile \
+        > /dev/null 2>&1 &
+    system_bus_pid=$!
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/system_bus" LIBGL_ALWAYS_SOFTWARE=1
+fi
 
 # Xvfb picks a free display and writes its number to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 800x360x24 -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$scratch/display" ] && break
