@@ -1,10 +1,14 @@
 // Nimbrel on a real panel, used as its user uses it: the item found on the screen, its menu
 // opened and its entries chosen with the pointer (xdotool), on the X server and session bus that
 // panel-end-to-end.sh provides. NIMBREL_PANEL_HOST names the host:
-//   xfce    xfce4-panel with its indicator plugin, the Ayatana indicator service as the watcher;
-//   mate    mate-panel with the indicator applet, the same watcher;
-//   gnome   GNOME Shell on X with the AppIndicator extension, which is the watcher;
-//   trayer  a plain XEmbed system tray and no watcher, so Nimbrel shows its tray-icon fallback.
+//   xfce       xfce4-panel with its indicator plugin, the Ayatana indicator service as the
+//              watcher;
+//   xfce-tray  xfce4-panel with its own status tray plugin, which is the watcher and draws
+//              icons only;
+//   mate       mate-panel with the indicator applet, on the Ayatana watcher;
+//   gnome      GNOME Shell on X with the AppIndicator extension, which is the watcher;
+//   trayer     a plain XEmbed system tray and no watcher, so Nimbrel shows its tray-icon
+//              fallback.
 // Each test starts the program and ends it one of the ways a user or the desktop would.
 #include "ScreenDriver.h"
 #include "WatcherQueries.h"
@@ -29,63 +33,60 @@ using namespace nimbrel::testing::watcher;
 namespace {
 
 struct Host {
-    QString name;
     // The host's own processes, started in this order.
-    QList<QStringList> commands;
+    QList<QStringList> commands{};
     // The window the item sits in; GNOME Shell draws its top bar on its own stage instead, so
     // there `area` says where on the screen the item goes.
-    QString windowName;
-    QRect area;
-    bool hasWatcher;
+    QString windowName{};
+    QRect area{};
+    bool hasWatcher = true;
+    // Whether the host draws the item's label beside its icon.
+    bool drawsLabel = true;
     // The pointer button that opens the item's menu.
-    int menuButton;
+    int menuButton = 1;
     // Whether the menu is a window of its own, or drawn by the shell.
-    bool menuIsWindow;
+    bool menuIsWindow = true;
 };
 
 Host host()
 {
     const QString name = qEnvironmentVariable("NIMBREL_PANEL_HOST", QStringLiteral("xfce"));
     const QString indicatorService = qEnvironmentVariable("NIMBREL_INDICATOR_SERVICE");
+    const QStringList xfcePanel{QStringLiteral("xfce4-panel"),
+                                QStringLiteral("--disable-wm-check")};
+    if (name == QStringLiteral("xfce-tray")) {
+        // The status tray plugin is its own watcher.
+        return {.commands = {xfcePanel},
+                .windowName = QStringLiteral("xfce4-panel"),
+                .drawsLabel = false};
+    }
+    if (name == QStringLiteral("mate")) {
+        return {.commands = {{indicatorService}, {QStringLiteral("mate-panel")}},
+                .windowName = QStringLiteral("Top Panel")};
+    }
     if (name == QStringLiteral("gnome")) {
         // The right of the top bar, where the extension adds items, short of the system menu.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        return {name, {{QStringLiteral("gnome-shell"), QStringLiteral("--x11")}},
-                {},   QRect(screen.width() * 3 / 5, 0, screen.width() * 2 / 5 - 44, 30),
-                true, 1,
-                false};
-    }
-    if (name == QStringLiteral("mate")) {
-        return {name,
-                {{indicatorService}, {QStringLiteral("mate-panel")}},
-                QStringLiteral("Top Panel"),
-                {},
-                true,
-                1,
-                true};
+        return {.commands = {{QStringLiteral("gnome-shell"), QStringLiteral("--x11")}},
+                .area = QRect(screen.width() * 3 / 5, 0, screen.width() * 2 / 5 - 44, 30),
+                .menuIsWindow = false};
     }
     if (name == QStringLiteral("trayer")) {
         return {
-            name,
-            {{QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
-              QStringLiteral("--align"), QStringLiteral("left"), QStringLiteral("--widthtype"),
-              QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("200"),
-              QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"),
-              QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("false")}},
-            QStringLiteral("panel"),
-            {},
-            false,
-            3,
-            true};
+            .commands = {{QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
+                          QStringLiteral("--align"), QStringLiteral("left"),
+                          QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                          QStringLiteral("--width"), QStringLiteral("200"),
+                          QStringLiteral("--heighttype"), QStringLiteral("pixel"),
+                          QStringLiteral("--height"), QStringLiteral("24"),
+                          QStringLiteral("--SetDockType"), QStringLiteral("false")}},
+            .windowName = QStringLiteral("panel"),
+            .hasWatcher = false,
+            .drawsLabel = false,
+            .menuButton = 3};
     }
-    return {
-        name,
-        {{indicatorService}, {QStringLiteral("xfce4-panel"), QStringLiteral("--disable-wm-check")}},
-        QStringLiteral("xfce4-panel"),
-        {},
-        true,
-        1,
-        true};
+    return {.commands = {{indicatorService}, xfcePanel},
+            .windowName = QStringLiteral("xfce4-panel")};
 }
 
 std::string windowsShown()
@@ -287,14 +288,19 @@ protected:
 TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
 {
     if (host().hasWatcher) {
-        // The label the panel draws: both directions with their units, four spaces apart.
+        // The label: both directions with their units, four spaces apart.
         const QString label =
             property(service, itemPath, itemInterface, QStringLiteral("XAyatanaLabel")).toString();
         static const QRegularExpression titleForm(QStringLiteral(
             "^↓ [0-9]+(\\.[0-9]{1,2})? [KMGT]B/s {4}↑ [0-9]+(\\.[0-9]{1,2})? [KMGT]B/s$"));
         EXPECT_TRUE(titleForm.match(label).hasMatch()) << label.toStdString();
-        // A label takes room beside the icon.
+    }
+    if (host().drawsLabel) {
+        // The label takes room beside the icon.
         EXPECT_GT(itemOnScreen()->width(), 60);
+    } else {
+        // An icon of at least 16 pixels.
+        EXPECT_GE(itemOnScreen()->height(), 14);
     }
     keepScreenshot("NIMBREL_PANEL_SCREENSHOT");
     const auto menu = openMenu();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the panel end-to-end test for one host on its own X server and session bus: Xvfb, then
 # dbus-run-session with a temporary XDG_CONFIG_HOME (for xfce and mate, a one-panel configuration
-# with the indicator plugin or applet; for gnome, the AppIndicator extension turned on). The test program starts the host's processes and Nimbrel.
+# with the indicator plugin or applet; for xfce-tray, with Xfce's own status tray plugin; for
+# gnome, the AppIndicator extension turned on). The test program starts the host's processes and Nimbrel.
 #
-# Usage: panel-end-to-end.sh <xfce|mate|gnome|trayer> <test program> <nimbrel program>
+# Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|trayer> <test program> <nimbrel program>
 # With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a screenshot of the screen with the
 # item, and with NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open.
 # Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool is a failure.
@@ -24,6 +25,7 @@ case "$host" in
         [ -n "$(find /usr/lib -path '*/xfce4/panel/plugins/libindicator-plugin.so' -print -quit)" ] \
             || missing+=("the Xfce indicator plugin")
         ;;
+    xfce-tray) tools+=(xfce4-panel) ;;
     mate)
         tools+=(mate-panel)
         [ -x "$indicator_service" ] || missing+=("$indicator_service")
@@ -58,7 +60,9 @@ trap cleanup EXIT
 
 mkdir -p "$scratch/config/xfce4/xfconf/xfce-perchannel-xml" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
-cp "$here/xfce4-panel.xml" "$scratch/config/xfce4/xfconf/xfce-perchannel-xml/"
+panel_config=xfce4-panel.xml
+[ "$host" = xfce-tray ] && panel_config=xfce4-panel-tray.xml
+cp "$here/$panel_config" "$scratch/config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
 mkdir -p "$scratch/config/glib-2.0/settings"
 cp "$here/settings.keyfile" "$scratch/config/glib-2.0/settings/keyfile"
 
