@@ -7,6 +7,7 @@
 //              icons only;
 //   mate       mate-panel with the indicator applet, on the Ayatana watcher;
 //   gnome      GNOME Shell on X with the AppIndicator extension, which is the watcher;
+//   kde        KDE Plasma's shell, with kded5 as the watcher; its tray draws icons only;
 //   trayer     a plain XEmbed system tray and no watcher, so Nimbrel shows its tray-icon
 //              fallback.
 // Each test starts the program and ends it one of the ways a user or the desktop would.
@@ -35,8 +36,8 @@ namespace {
 struct Host {
     // The host's own processes, started in this order.
     QList<QStringList> commands{};
-    // The window the item sits in; GNOME Shell draws its top bar on its own stage instead, so
-    // there `area` says where on the screen the item goes.
+    // The window the item sits in; where that window holds more than the status items (GNOME
+    // Shell's top bar, Plasma's panel with its clock), `area` says where on the screen they go.
     QString windowName{};
     QRect area{};
     bool hasWatcher = true;
@@ -71,6 +72,17 @@ Host host()
                 .area = QRect(screen.width() * 3 / 5, 0, screen.width() * 2 / 5 - 44, 30),
                 .menuIsWindow = false};
     }
+    if (name == QStringLiteral("kde")) {
+        // The panel along the bottom: its system tray, short of the clock, which changes.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return {.commands = {{QStringLiteral("kded5")},
+                             {QStringLiteral("plasmashell"), QStringLiteral("--no-respawn")}},
+                .windowName = QStringLiteral("Plasma"),
+                // Clear of the panel's top edge, where the shadows of tooltips and menus fall.
+                .area = QRect(screen.width() / 2, screen.height() - 40, screen.width() / 2 - 180,
+                              40),
+                .drawsLabel = false};
+    }
     if (name == QStringLiteral("trayer")) {
         return {
             .commands = {{QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
@@ -101,6 +113,27 @@ std::string windowsShown()
                          .arg(window.rect.y()));
     }
     return "windows shown: " + shown.join(QStringLiteral("; ")).toStdString();
+}
+
+// Looks every quarter of a second until `look` gives the same value `times` times in a row.
+template <typename Look>
+auto restsFor(int times, Look look, std::chrono::milliseconds timeout) -> decltype(look())
+{
+    decltype(look()) last;
+    int same = 0;
+    runEventLoopUntil(
+        [&] {
+            auto now = look();
+            same = now && now == last ? same + 1 : 0;
+            last = std::move(now);
+            if (same + 1 >= times) {
+                return true;
+            }
+            runEventLoopUntil([] { return false; }, 250ms);
+            return false;
+        },
+        timeout);
+    return same + 1 >= times ? last : decltype(look()){};
 }
 
 bool finishedWithin(QProcess& process, std::chrono::milliseconds timeout)
@@ -144,19 +177,17 @@ protected:
         for (QProcess* process : hostProcesses) {
             ASSERT_EQ(process->state(), QProcess::Running) << "a host process ended";
         }
+        ASSERT_TRUE(ScreenDriver::parkPointer());
         ASSERT_TRUE(runEventLoopUntil([&] { return findStrip(); }, 20s))
             << "the host's window \"" << host().windowName.toStdString()
             << "\" never came to rest on the screen; " << windowsShown();
         if (emptyStrip.isNull()) {
-            // What the host shows without Nimbrel, once it stops changing.
-            ASSERT_TRUE(runEventLoopUntil(
-                [&] {
-                    const QImage before = std::exchange(emptyStrip, ScreenDriver::grab(strip));
-                    runEventLoopUntil([] { return false; }, 300ms);
-                    return !before.isNull() && before == emptyStrip;
-                },
-                20s))
-                << "the host never came to rest";
+            // What the host shows without Nimbrel, once it has not changed for two seconds:
+            // some load their own tray icons a while after they appear.
+            const auto empty = restsFor(
+                8, [&] { return std::optional(ScreenDriver::grab(strip)); }, 40s);
+            ASSERT_TRUE(empty) << "the host never came to rest";
+            emptyStrip = *empty;
         }
         // The previous test's item is gone from the screen before this one starts.
         ASSERT_TRUE(runEventLoopUntil([&] { return !itemOnScreen(); }, 10s))
@@ -175,15 +206,10 @@ protected:
             service = entry.left(entry.indexOf(busNameEnd));
             itemPath = entry.mid(entry.indexOf(QLatin1Char('/')));
         }
-        // Hosts fade new items in and lay them out in steps: the item counts once it rests.
-        std::optional<QRect> item;
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] {
-                const auto before = std::exchange(item, itemOnScreen());
-                runEventLoopUntil([] { return false; }, 300ms);
-                return item && item == before;
-            },
-            15s))
+        // Hosts fade new items in and lay them out in steps: the item counts once it has stayed
+        // in place for a second.
+        ASSERT_TRUE(restsFor(
+            4, [&] { return itemOnScreen(); }, 15s))
             << "the item never appeared in the host's window at (" << strip.x() << ", " << strip.y()
             << "); " << windowsShown();
     }
@@ -197,23 +223,24 @@ protected:
     }
 
     // Where the item goes: the host's window once it rests on the screen (panels slide in from
-    // off it), or the host's fixed area.
+    // off it), or the host's area of the screen.
     bool findStrip()
     {
         if (host().windowName.isEmpty()) {
             strip = host().area;
             return true;
         }
-        const QRect before = strip;
+        const QRect before = window;
         runEventLoopUntil([] { return false; }, 300ms);
-        const auto window = ScreenDriver::widestWindowNamed(host().windowName);
-        strip = window ? window->rect : QRect();
-        return strip.isValid() && strip == before &&
-               QGuiApplication::primaryScreen()->geometry().contains(strip);
+        const auto found = ScreenDriver::widestWindowNamed(host().windowName);
+        window = found ? found->rect : QRect();
+        strip = host().area.isValid() ? host().area : window;
+        return window.isValid() && window == before &&
+               QGuiApplication::primaryScreen()->geometry().contains(window);
     }
 
     // Whatever differs from the host without Nimbrel.
-    std::optional<QRect> itemOnScreen() const
+    std::optional<ScreenDriver::Change> itemOnScreen() const
     {
         return ScreenDriver::changedSince(emptyStrip, strip);
     }
@@ -229,12 +256,12 @@ protected:
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         auto menu =
             host().menuIsWindow
-                ? ScreenDriver::clickForNewWindow(item->center(), host().menuButton)
-                : ScreenDriver::clickForNewContent(item->center(), host().menuButton,
+                ? ScreenDriver::clickForNewWindow(item->centre, host().menuButton)
+                : ScreenDriver::clickForNewContent(item->centre, host().menuButton,
                                                    screen.adjusted(0, strip.bottom() + 2, 0, 0));
         if (!menu) {
-            ADD_FAILURE() << "no menu opened on a click at (" << item->center().x() << ", "
-                          << item->center().y() << "); " << windowsShown();
+            ADD_FAILURE() << "no menu opened on a click at (" << item->centre.x() << ", "
+                          << item->centre.y() << "); " << windowsShown();
         }
         return menu;
     }
@@ -279,6 +306,7 @@ protected:
 
     inline static QList<QProcess*> hostProcesses;
     inline static QImage emptyStrip;
+    QRect window;
     QRect strip;
     QProcess nimbrel;
     QString service;
@@ -297,10 +325,10 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
     }
     if (host().drawsLabel) {
         // The label takes room beside the icon.
-        EXPECT_GT(itemOnScreen()->width(), 60);
+        EXPECT_GT(itemOnScreen()->bounds.width(), 60);
     } else {
         // An icon of at least 16 pixels.
-        EXPECT_GE(itemOnScreen()->height(), 14);
+        EXPECT_GE(itemOnScreen()->bounds.height(), 14);
     }
     keepScreenshot("NIMBREL_PANEL_SCREENSHOT");
     const auto menu = openMenu();

@@ -86,40 +86,70 @@ QImage ScreenDriver::grab(const QRect& area)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-std::optional<QRect> ScreenDriver::changedSince(const QImage& before, const QRect& area)
+std::optional<ScreenDriver::Change> ScreenDriver::changedSince(const QImage& before,
+                                                               const QRect& area)
 {
     const QImage now = grab(area);
     if (before.size() != now.size()) {
-        return area;
+        return Change{area, area.center()};
     }
     QRect changed;
+    qint64 sumX = 0;
+    qint64 sumY = 0;
+    qint64 count = 0;
     for (int y = 0; y < now.height(); ++y) {
         for (int x = 0; x < now.width(); ++x) {
             if (now.pixel(x, y) != before.pixel(x, y)) {
                 changed |= QRect(x, y, 1, 1);
+                sumX += x;
+                sumY += y;
+                ++count;
             }
         }
     }
-    if (changed.isEmpty()) {
+    if (count == 0) {
         return std::nullopt;
     }
-    return changed.translated(area.topLeft());
+    return Change{changed.translated(area.topLeft()),
+                  area.topLeft() + QPoint(int(sumX / count), int(sumY / count))};
+}
+
+namespace {
+
+// Halfway down an edge of the screen: away from the panels along the top and the bottom.
+QPoint awayFrom(const QPoint& point)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return {point.x() < screen.center().x() ? screen.right() : screen.left(), screen.center().y()};
+}
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitCode() == 0;
+}
+
+} // namespace
+
+bool ScreenDriver::parkPointer()
+{
+    const QPoint away = awayFrom(QGuiApplication::primaryScreen()->geometry().center());
+    // Without --sync, which waits for ever when the pointer is there already.
+    return xdotool({QStringLiteral("mousemove"), QString::number(away.x()),
+                    QString::number(away.y())});
 }
 
 bool ScreenDriver::click(const QPoint& point, int button)
 {
     // The pointer comes from elsewhere, as a user's does: GTK panels take a click on a widget
     // created under a pointer that has not moved since as no click at all.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QPoint away(point.x() < screen.center().x() ? screen.right() : screen.left(),
-                      screen.bottom());
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(away.x()),
-                   QString::number(away.y()), QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                   QString::number(point.x()), QString::number(point.y()), QStringLiteral("click"),
-                   QString::number(button)});
-    return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    const QPoint away = awayFrom(point);
+    return xdotool({QStringLiteral("mousemove"), QString::number(away.x()),
+                    QString::number(away.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                    QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                    QString::number(point.x()), QString::number(point.y()),
+                    QStringLiteral("click"), QString::number(button)});
 }
 
 std::optional<QRect> ScreenDriver::clickForNewWindow(const QPoint& point, int button)
@@ -163,7 +193,9 @@ std::optional<QRect> ScreenDriver::clickForNewContent(const QPoint& point, int b
     std::optional<QRect> appeared;
     runEventLoopUntil(
         [&] {
-            const auto previous = std::exchange(appeared, changedSince(before, area));
+            const auto change = changedSince(before, area);
+            const auto previous =
+                std::exchange(appeared, change ? std::optional(change->bounds) : std::nullopt);
             runEventLoopUntil([] { return false; }, 200ms);
             return appeared && appeared->height() >= 30 && previous == appeared;
         },

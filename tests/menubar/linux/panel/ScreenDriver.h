@@ -25,11 +25,19 @@ public:
     static QList<Window> viewableWindows();
     // The widest viewable window of that name (a panel, a tray).
     static std::optional<Window> widestWindowNamed(const QString& name);
-    // The rectangle of whatever in `area` differs from `before`, a grab of the same area.
-    static std::optional<QRect> changedSince(const QImage& before, const QRect& area);
+    // What in `area` differs from `before`, a grab of the same area: where it lies, and its
+    // centre of mass, which stays on a new item when its neighbours shift by a pixel or two.
+    struct Change {
+        QRect bounds;
+        QPoint centre;
+        bool operator==(const Change&) const = default;
+    };
+    static std::optional<Change> changedSince(const QImage& before, const QRect& area);
     static QImage grab(const QRect& area);
 
     static bool click(const QPoint& point, int button);
+    // Moves the pointer off the panels, so that no tooltip or highlight covers what is there.
+    static bool parkPointer();
     // Clicks `point` and waits for a window that was not on the screen before (a menu).
     static std::optional<QRect> clickForNewWindow(const QPoint& point, int button);
     // Clicks `point` and waits for something to be drawn in `area` (a menu the shell draws).

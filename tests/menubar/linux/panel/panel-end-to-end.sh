@@ -4,7 +4,7 @@
 # with the indicator plugin or applet; for xfce-tray, with Xfce's own status tray plugin; for
 # gnome, the AppIndicator extension turned on). The test program starts the host's processes and Nimbrel.
 #
-# Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|trayer> <test program> <nimbrel program>
+# Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|kde|trayer> <test program> <nimbrel program>
 # With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a screenshot of the screen with the
 # item, and with NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open.
 # Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool is a failure.
@@ -36,6 +36,7 @@ case "$host" in
         tools+=(gnome-shell dbus-daemon)
         [ -f "$appindicator_extension/extension.js" ] || missing+=("GNOME's AppIndicator extension")
         ;;
+    kde) tools+=(plasmashell kded5) ;;
     trayer) tools+=(trayer) ;;
     *) echo "unknown host $host" >&2; exit 2 ;;
 esac
@@ -75,6 +76,11 @@ if [ "$host" = gnome ]; then
         > /dev/null 2>&1 &
     system_bus_pid=$!
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/system_bus" LIBGL_ALWAYS_SOFTWARE=1
+fi
+if [ "$host" = kde ]; then
+    screen=1024x600x24
+    export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+    export LIBGL_ALWAYS_SOFTWARE=1
 fi
 
 # Xvfb picks a free display and writes its number to the descriptor it is given.

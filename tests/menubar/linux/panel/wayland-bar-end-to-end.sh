@@ -46,7 +46,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'rm -rf "$scratch" 2> /dev/null || true' EXIT
 mkdir -p "$scratch/bin" "$scratch/home" "$scratch/config" "$scratch/runtime"
 cp "$test_program" "$scratch/bin/wayland_bar_end_to_end_tests"
 cp "$nimbrel_program" "$scratch/bin/nimbrel"
@@ -59,6 +59,38 @@ cat > "$scratch/waybar.json" << 'CONFIG'
 {"layer": "top", "position": "top", "height": 28, "modules-left": ["tray"],
  "tray": {"icon-size": 22, "spacing": 4}}
 CONFIG
+
+# A session bus that starts no services: nothing here needs one, and the desktop portals that GTK
+# and Qt would otherwise start cannot run in this session anyway.
+cat > "$scratch/bus.conf" << 'CONFIG'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONFIG
+
+# The sanitizers' settings of a sanitized build pass through, with a copy of the leak
+# suppressions that the unprivileged user can read.
+sanitizer_settings=()
+for name in ASAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!name:-}" ] && sanitizer_settings+=("$name=${!name}")
+done
+if [ -n "${LSAN_OPTIONS:-}" ]; then
+    suppressions=$(sed -n 's/.*suppressions=\([^:]*\).*/\1/p' <<< "$LSAN_OPTIONS")
+    if [ -n "$suppressions" ]; then
+        cp "$suppressions" "$scratch/lsan.supp"
+        LSAN_OPTIONS=${LSAN_OPTIONS/"$suppressions"/"$scratch/lsan.supp"}
+    fi
+    sanitizer_settings+=("LSAN_OPTIONS=$LSAN_OPTIONS")
+fi
 
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
@@ -74,8 +106,9 @@ env -i PATH="$PATH" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
     XDG_DATA_HOME="$scratch/data" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman NO_AT_BRIDGE=1 GTK_USE_PORTAL=0 CI="${CI:-}" \
     NIMBREL_PROGRAM="$scratch/bin/nimbrel" NIMBREL_PANEL_SCREENSHOT="$screenshot" \
-    "${as_user[@]}" dbus-run-session -- bash "$scratch/bin/session.sh" --session "$scratch" \
-    || status=$?
+    "${sanitizer_settings[@]}" "${as_user[@]}" \
+    dbus-run-session --config-file="$scratch/bus.conf" -- \
+    bash "$scratch/bin/session.sh" --session "$scratch" || status=$?
 if [ -n "$screenshot" ] && [ -f "$screenshot" ]; then
     cp "$screenshot" "$NIMBREL_PANEL_SCREENSHOT"
 fi
