@@ -79,8 +79,8 @@ Host host()
                              {QStringLiteral("plasmashell"), QStringLiteral("--no-respawn")}},
                 .windowName = QStringLiteral("Plasma"),
                 // Clear of the panel's top edge, where the shadows of tooltips and menus fall.
-                .area = QRect(screen.width() / 2, screen.height() - 40, screen.width() / 2 - 180,
-                              40),
+                .area =
+                    QRect(screen.width() / 2, screen.height() - 40, screen.width() / 2 - 180, 40),
                 .drawsLabel = false};
     }
     if (name == QStringLiteral("trayer")) {

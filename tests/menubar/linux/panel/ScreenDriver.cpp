@@ -136,8 +136,8 @@ bool ScreenDriver::parkPointer()
 {
     const QPoint away = awayFrom(QGuiApplication::primaryScreen()->geometry().center());
     // Without --sync, which waits for ever when the pointer is there already.
-    return xdotool({QStringLiteral("mousemove"), QString::number(away.x()),
-                    QString::number(away.y())});
+    return xdotool(
+        {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
 }
 
 bool ScreenDriver::click(const QPoint& point, int button)
@@ -148,8 +148,8 @@ bool ScreenDriver::click(const QPoint& point, int button)
     return xdotool({QStringLiteral("mousemove"), QString::number(away.x()),
                     QString::number(away.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
                     QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                    QString::number(point.x()), QString::number(point.y()),
-                    QStringLiteral("click"), QString::number(button)});
+                    QString::number(point.x()), QString::number(point.y()), QStringLiteral("click"),
+                    QString::number(button)});
 }
 
 std::optional<QRect> ScreenDriver::clickForNewWindow(const QPoint& point, int button)
