@@ -60,7 +60,7 @@ test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_OPTIONS) -DCMAKE_BUILD_TYPE=Debug -DNIMBREL_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
 		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 clean:

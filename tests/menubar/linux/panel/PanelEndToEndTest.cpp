@@ -172,7 +172,7 @@ protected:
     {
         if (host().hasWatcher) {
             ASSERT_TRUE(runEventLoopUntil([] { return watcherRuns(); }, 20s))
-                << "the indicator service never took the watcher's name";
+                << "no watcher ever took its name on the bus";
         }
         for (QProcess* process : hostProcesses) {
             ASSERT_EQ(process->state(), QProcess::Running) << "a host process ended";
@@ -327,7 +327,7 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
         // The label takes room beside the icon.
         EXPECT_GT(itemOnScreen()->bounds.width(), 60);
     } else {
-        // An icon of at least 16 pixels.
+        // An icon, drawn at least 14 pixels tall.
         EXPECT_GE(itemOnScreen()->bounds.height(), 14);
     }
     keepScreenshot("NIMBREL_PANEL_SCREENSHOT");
