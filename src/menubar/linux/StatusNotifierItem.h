@@ -78,7 +78,8 @@ public:
     // What the item registers with the watcher: its object path, the way the hosts' own library
     // (libayatana-appindicator) registers, which every watcher resolves from the caller.
     static QString objectPath();
-    // Whether a watcher's entry (a bus name, or a bus name followed by an object path) is us.
+    // Whether a watcher's entry (a bus name, or a bus name followed by an object path, with an
+    // "@" between the two in GNOME's extension) is us.
     bool isOurEntry(const QString& entry) const;
 
     void setMenu(MenuModel menu) override;
