@@ -12,12 +12,16 @@ ifeq ($(CI),true)
 CMAKE_OPTIONS += -DNIMBREL_WERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench fuzz format test-sanitize clean
+.PHONY: all deps panel-deps configure build run test bench fuzz format test-sanitize clean
 
 all: build
 
 deps:
 	@scripts/install-deps
+
+# The desktops that the panel end-to-end tests run Nimbrel on; only the tests need them.
+panel-deps:
+	@scripts/install-deps scripts/debian-packages.txt scripts/debian-packages-panels.txt
 
 $(BUILD_DIR)/build.ninja: | deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_OPTIONS)
@@ -32,7 +36,7 @@ run: build
 	@$(BUILD_DIR)/src/app/nimbrel; status=$$?; \
 	if [ $$status -eq 3 ]; then exec $(BUILD_DIR)/src/app/nimbrel --status-line; fi; exit $$status
 
-test: build
+test: panel-deps build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 bench: deps
@@ -56,7 +60,7 @@ fuzz:
 format: deps
 	git ls-files -z '*.cpp' '*.h' '*.h.in' '*.cpp.in' | xargs -0 clang-format -i
 
-test-sanitize: deps
+test-sanitize: panel-deps
 	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_OPTIONS) -DCMAKE_BUILD_TYPE=Debug -DNIMBREL_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
