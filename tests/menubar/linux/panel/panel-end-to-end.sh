@@ -2,7 +2,8 @@
 # Runs the panel end-to-end test for one host on its own X server and session bus: Xvfb, then
 # dbus-run-session with a temporary XDG_CONFIG_HOME (for xfce and mate, a one-panel configuration
 # with the indicator plugin or applet; for xfce-tray, with Xfce's own status tray plugin; for
-# gnome, the AppIndicator extension turned on). The test program starts the host's processes and Nimbrel.
+# gnome, the AppIndicator extension turned on). The test program starts the host's processes and
+# Nimbrel.
 #
 # Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|kde|trayer> <test program> <nimbrel program>
 # With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a screenshot of the screen with the
@@ -44,7 +45,7 @@ for tool in "${tools[@]}"; do
     command -v "$tool" > /dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "skipped: missing ${missing[*]} (make deps installs them)"
+    echo "skipped: missing ${missing[*]} (make test installs them)"
     [ "${CI:-}" = true ] && exit 1
     exit 77
 fi
@@ -55,7 +56,8 @@ system_bus_pid=
 cleanup() {
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null || true; fi
     if [ -n "$system_bus_pid" ]; then kill "$system_bus_pid" 2> /dev/null || true; fi
-    rm -rf "$scratch"
+    # What a desktop portal left mounted there may refuse to go; it is a temporary folder.
+    rm -rf "$scratch" 2> /dev/null || true
 }
 trap cleanup EXIT
 

@@ -40,7 +40,7 @@ for tool in sway waybar grim dbus-run-session setpriv; do
     command -v "$tool" > /dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "skipped: missing ${missing[*]} (make deps installs them)"
+    echo "skipped: missing ${missing[*]} (make test installs them)"
     [ "${CI:-}" = true ] && exit 1
     exit 77
 fi
