@@ -16,7 +16,8 @@ if [ "${1:-}" = --session ]; then
     sway_pid=$!
     trap 'kill "$sway_pid" 2> /dev/null || true' EXIT
     for _ in $(seq 100); do
-        socket=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'wayland-*' ! -name '*.lock' -print -quit)
+        socket=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'wayland-*' ! -name '*.lock' \
+            -print -quit)
         [ -n "$socket" ] && break
         sleep 0.1
     done
