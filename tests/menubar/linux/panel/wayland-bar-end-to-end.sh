@@ -85,7 +85,7 @@ for name in ASAN_OPTIONS UBSAN_OPTIONS; do
     [ -n "${!name:-}" ] && sanitizer_settings+=("$name=${!name}")
 done
 if [ -n "${LSAN_OPTIONS:-}" ]; then
-    suppressions=$(sed -n 's/.*suppressions=\([^:]*\).*/\1/p' <<< "$LSAN_OPTIONS")
+    suppressions=$(tr ':' '\n' <<< "$LSAN_OPTIONS" | sed -n 's/^suppressions=//p')
     if [ -n "$suppressions" ]; then
         cp "$suppressions" "$scratch/lsan.supp"
         LSAN_OPTIONS=${LSAN_OPTIONS/"$suppressions"/"$scratch/lsan.supp"}
