@@ -3,9 +3,9 @@
 // /proc/net/dev, and the two bare rtnetlink dumps. Also: how long a path change takes from the
 // kernel to a subscriber of the path manager. Needs root; says so and exits otherwise.
 #include "network/NetworkPathManager.h"
-#include "network/SystemNetworkInterfaceProvider.h"
 #include "network/linux/NetlinkSocket.h"
 #include "network/linux/RouteMessages.h"
+#include "network/linux/SystemNetworkInterfaceProvider.h"
 #include "support/NetworkNamespace.h"
 
 #include <chrono>

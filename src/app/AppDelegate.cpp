@@ -1,14 +1,17 @@
 #include "AppDelegate.h"
 
+#include "base/AppLogger.h"
 #include "menubar/linux/LinuxStatusItem.h"
-#include "preferences/AppLogger.h"
 
 #include <QApplication>
 
 namespace nimbrel {
 
-AppDelegate::AppDelegate(std::shared_ptr<ApplicationCoordinator> coordinator)
-    : m_coordinator(std::move(coordinator))
+AppDelegate::AppDelegate(std::shared_ptr<ApplicationCoordinator> coordinator,
+                         MenuBarManager::StatusItemFactory statusItems)
+    : m_coordinator(std::move(coordinator)),
+      m_statusItems(statusItems ? std::move(statusItems)
+                                : [] { return std::make_unique<LinuxStatusItem>(); })
 {}
 
 AppDelegate::~AppDelegate() = default;
@@ -16,10 +19,11 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_loginItemManager = std::make_shared<LoginItemManager>();
-    m_settingsManager = std::make_unique<SettingsManager>(
-        m_coordinator, std::make_shared<PreferencesStore>(), m_loginItemManager);
-    m_menuBarManager = std::make_unique<MenuBarManager>(
-        m_coordinator, [] { return std::make_unique<LinuxStatusItem>(); });
+    // The window shows what the coordinator publishes and changes it through the coordinator,
+    // which alone saves the preferences.
+    m_settingsManager =
+        std::make_unique<SettingsManager>(*m_coordinator, m_coordinator, m_loginItemManager);
+    m_menuBarManager = std::make_unique<MenuBarManager>(m_coordinator, m_statusItems);
     QPointer<AppDelegate> self(this);
     m_menuBarManager->onOpenSettings = [self] {
         if (self) {
@@ -34,8 +38,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_menuBarManager->start();
     m_preferencesWatcher = std::make_unique<PreferencesFileWatcher>(
         std::make_shared<PreferencesStore>(), [self](const AppPreferences& preferences) {
-            if (self && preferences != self->m_coordinator->preferences.get()) {
-                self->m_coordinator->preferences.set(preferences);
+            if (self) {
+                self->m_coordinator->takeStoredPreferences(preferences);
             }
         });
     m_coordinator->start();

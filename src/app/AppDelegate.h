@@ -20,12 +20,16 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    explicit AppDelegate(std::shared_ptr<ApplicationCoordinator> coordinator);
+    // Without a status-item factory, the desktop's own status item.
+    explicit AppDelegate(std::shared_ptr<ApplicationCoordinator> coordinator,
+                         MenuBarManager::StatusItemFactory statusItems = nullptr);
     ~AppDelegate() override;
 
     // Once the application runs: the status item appears at once, then measuring starts.
     void applicationDidFinishLaunching();
     void showSettingsWindow();
+    SettingsManager* settingsManager() const { return m_settingsManager.get(); }
+    MenuBarManager* menuBarManager() const { return m_menuBarManager.get(); }
     // Quits after the measurement has stopped; later calls are ignored.
     void requestQuit();
 
@@ -33,6 +37,7 @@ private:
     QCoro::Task<> quitSequence();
 
     std::shared_ptr<ApplicationCoordinator> m_coordinator;
+    MenuBarManager::StatusItemFactory m_statusItems;
     // Made at launch; the settings window shows and changes launching at login through it.
     std::shared_ptr<LoginItemManager> m_loginItemManager;
     std::unique_ptr<MenuBarManager> m_menuBarManager;

@@ -67,7 +67,9 @@ ApplicationCoordinator::ApplicationCoordinator(Dependencies dependencies)
       m_networkMonitor(std::move(dependencies.networkMonitor)),
       m_speedCalculator(std::move(dependencies.speedCalculator)),
       m_directionEngine(std::move(dependencies.directionEngine))
-{}
+{
+    m_panelState.preferences = preferences.get();
+}
 
 ApplicationCoordinator::~ApplicationCoordinator()
 {
@@ -82,6 +84,26 @@ void ApplicationCoordinator::cancelObservationTasks()
     if (auto task = std::exchange(m_snapshotObservationTask, {})) {
         task->cancel();
     }
+}
+
+void ApplicationCoordinator::publishPanelState()
+{
+    PanelState state{
+        .preferences = preferences.get(),
+        .pathState = pathState.get(),
+        .latestMeasurement = latestMeasurement.get(),
+        .dominantDirection = dominantDirection.get(),
+        .measuredInterface = std::nullopt,
+    };
+    if (const auto& snapshot = currentSnapshot.get();
+        state.pathState.isConnected() && snapshot && snapshot->interface()) {
+        state.measuredInterface = snapshot->interface()->name();
+    }
+    if (state == m_panelState) {
+        return;
+    }
+    m_panelState = std::move(state);
+    Q_EMIT panelStateChanged(m_panelState);
 }
 
 void ApplicationCoordinator::publishNoActivePath()
@@ -125,6 +147,7 @@ QCoro::Task<> ApplicationCoordinator::start()
         co_return;
     }
     preferences.set(loaded);
+    publishPanelState();
 
     if (!m_networkMonitor) {
         lifecycleState.set(ApplicationLifecycleState::running);
@@ -146,6 +169,7 @@ QCoro::Task<> ApplicationCoordinator::start()
     } else {
         publishNoActivePath();
     }
+    publishPanelState();
 
     bool started = true;
     try {
@@ -178,10 +202,10 @@ QCoro::Task<> ApplicationCoordinator::start()
 void ApplicationCoordinator::handlePathState(const NetworkPathState& state)
 {
     pathState.set(state);
-    if (state.status() == Status::satisfied) {
-        return;
+    if (state.status() != Status::satisfied) {
+        forgetMeasurement();
     }
-    forgetMeasurement();
+    publishPanelState();
 }
 
 void ApplicationCoordinator::handleSnapshot(const NetworkSnapshot& snapshot)
@@ -189,9 +213,10 @@ void ApplicationCoordinator::handleSnapshot(const NetworkSnapshot& snapshot)
     currentSnapshot.set(snapshot);
     if (pathState.get().status() == Status::satisfied) {
         publishCalculation(m_speedCalculator->calculateSpeed(snapshot));
-        return;
+    } else {
+        forgetMeasurement();
     }
-    forgetMeasurement();
+    publishPanelState();
 }
 
 void ApplicationCoordinator::forgetMeasurement()
@@ -225,6 +250,7 @@ QCoro::Task<> ApplicationCoordinator::stop()
     dominantDirection.set(NetworkDirection::download);
     isRunning.set(false);
     lifecycleState.set(ApplicationLifecycleState::stopped);
+    publishPanelState();
 }
 
 void ApplicationCoordinator::applyPreferences(const AppPreferences& newPreferences)
@@ -247,6 +273,7 @@ void ApplicationCoordinator::applyPreferences(const AppPreferences& newPreferenc
         });
     }
     preferences.set(newPreferences);
+    publishPanelState();
 }
 
 QCoro::Task<> ApplicationCoordinator::updatePreferences(AppPreferences newPreferences)
@@ -255,6 +282,24 @@ QCoro::Task<> ApplicationCoordinator::updatePreferences(AppPreferences newPrefer
     co_await m_preferencesStore->savePreferences(newPreferences);
     if (self) {
         preferences.set(newPreferences);
+        publishPanelState();
+    }
+}
+
+void ApplicationCoordinator::editPreferences(const Edit& edit)
+{
+    AppPreferences edited = preferences.get();
+    edit(edited);
+    if (edited != preferences.get()) {
+        applyPreferences(edited);
+    }
+}
+
+void ApplicationCoordinator::takeStoredPreferences(const AppPreferences& stored)
+{
+    if (stored != preferences.get()) {
+        preferences.set(stored);
+        publishPanelState();
     }
 }
 

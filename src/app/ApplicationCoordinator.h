@@ -1,25 +1,28 @@
 #pragma once
 
 #include "ApplicationLifecycleState.h"
-#include "ObservableProperty.h"
+#include "base/ObservableProperty.h"
 #include "measurement/DominantDirectionEngine.h"
 #include "measurement/NetworkSpeedCalculator.h"
+#include "menubar/PanelStatePublishing.h"
 #include "network/NetworkMonitoring.h"
+#include "preferences/PreferencesEditing.h"
 #include "preferences/PreferencesStore.h"
 
 #include <memory>
 
 #include <QCoroTask>
-#include <QObject>
 
 namespace nimbrel {
 
 class ObservationTask;
 
-// Owns the measurement pipeline: starts the network monitor, turns every snapshot taken on a
-// satisfied path into speeds and a dominant direction, and publishes what the interface shows.
-// Lives on the main thread; every property changes there.
-class ApplicationCoordinator : public QObject {
+// Owns the measurement pipeline and the user's preferences: starts the network monitor, turns
+// every snapshot taken on a satisfied path into speeds and a dominant direction, and publishes
+// what the interface shows as one PanelState, after each step has stored all its properties.
+// It is the only writer of the preferences while it runs. Lives on the main thread; every
+// property changes there.
+class ApplicationCoordinator : public PanelStatePublishing, public PreferencesEditing {
     Q_OBJECT
 
 public:
@@ -55,10 +58,19 @@ public:
     void applyPreferences(const AppPreferences& preferences);
     // Publishes only once the store has saved; a failed save reaches the caller.
     QCoro::Task<> updatePreferences(AppPreferences preferences);
+    // The edit applies to the current preferences; only a real change is saved and published.
+    void editPreferences(const Edit& edit) override;
+    // Preferences that are already stored (saved by another process, or edited by hand): shown,
+    // not saved again.
+    void takeStoredPreferences(const AppPreferences& preferences);
+
+    const PanelState& panelState() const override { return m_panelState; }
 
     const std::shared_ptr<NetworkMonitoring>& networkMonitor() const { return m_networkMonitor; }
 
 private:
+    // Stores the state the properties now describe and, when it differs, announces it.
+    void publishPanelState();
     void cancelObservationTasks();
     void publishNoActivePath();
     // No path: the calculator and the engine start afresh, and no speeds are shown.
@@ -73,6 +85,7 @@ private:
     std::shared_ptr<DominantDirectionEngine> m_directionEngine;
     std::shared_ptr<ObservationTask> m_pathObservationTask;
     std::shared_ptr<ObservationTask> m_snapshotObservationTask;
+    PanelState m_panelState;
 };
 
 } // namespace nimbrel

@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 
-#include "preferences/AppLogger.h"
+#include "base/AppLogger.h"
 
 #include <unistd.h>
 

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     // The panel's settings window may change the display while the line runs.
     PreferencesFileWatcher preferencesWatcher(
         std::make_shared<PreferencesStore>(),
-        [&](const AppPreferences& preferences) { coordinator.preferences.set(preferences); });
+        [&](const AppPreferences& preferences) { coordinator.takeStoredPreferences(preferences); });
     StatusLine line(coordinator, json ? StatusLine::Format::json : StatusLine::Format::plain);
     line.setOnOutputClosed(quit);
     line.start();

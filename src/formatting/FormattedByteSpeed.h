@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SpeedUnit.h"
-#include "measurement/Hashing.h"
+#include "base/Hashing.h"
 
 #include <string>
 

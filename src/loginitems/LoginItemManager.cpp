@@ -1,7 +1,7 @@
 #include "LoginItemManager.h"
 
+#include "base/PlatformTexts.h"
 #include "linux/SystemLoginItemProvider.h"
-#include "preferences/PlatformTexts.h"
 
 namespace nimbrel {
 

@@ -2,7 +2,7 @@
 
 #include "LaunchAtLoginManaging.h"
 #include "LoginItemProviding.h"
-#include "app/ObservableProperty.h"
+#include "base/ObservableProperty.h"
 #include "preferences/PreferencesStore.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Hashing.h"
 #include "NetworkDirection.h"
+#include "base/Hashing.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "NetworkInterface.h"
 
-#include "Hashing.h"
+#include "base/Hashing.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EnumTraits.h"
-#include "KeyedCoding.h"
+#include "base/EnumTraits.h"
+#include "base/KeyedCoding.h"
 
 #include <array>
 #include <cstdint>

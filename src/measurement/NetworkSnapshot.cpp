@@ -1,6 +1,6 @@
 #include "NetworkSnapshot.h"
 
-#include "Hashing.h"
+#include "base/Hashing.h"
 
 namespace nimbrel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Clocks.h"
 #include "NetworkInterface.h"
+#include "base/Clocks.h"
 
 #include <cstdint>
 #include <optional>

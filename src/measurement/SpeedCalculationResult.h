@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EnumTraits.h"
 #include "SpeedMeasurement.h"
+#include "base/EnumTraits.h"
 
 #include <array>
 #include <optional>

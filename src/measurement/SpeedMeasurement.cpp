@@ -1,6 +1,6 @@
 #include "SpeedMeasurement.h"
 
-#include "Hashing.h"
+#include "base/Hashing.h"
 
 namespace nimbrel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measurement/Hashing.h"
+#include "base/Hashing.h"
 #include "measurement/NetworkDirection.h"
 #include "measurement/SpeedMeasurement.h"
 #include "network/NetworkPathState.h"

@@ -1,15 +1,13 @@
 #include "MenuBarManager.h"
 
-#include "CoordinatorTitle.h"
 #include "MenuBarTooltip.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTimer>
 
 namespace nimbrel {
 
-MenuBarManager::MenuBarManager(std::shared_ptr<ApplicationCoordinator> coordinator,
+MenuBarManager::MenuBarManager(std::shared_ptr<PanelStatePublishing> coordinator,
                                StatusItemFactory statusItems)
     : m_coordinator(std::move(coordinator)), m_statusItems(std::move(statusItems))
 {}
@@ -17,26 +15,6 @@ MenuBarManager::MenuBarManager(std::shared_ptr<ApplicationCoordinator> coordinat
 MenuBarManager::~MenuBarManager()
 {
     stop();
-}
-
-// Drops a value equal to the one before, and calls updateContent() on a later turn of the
-// event loop, when the coordinator has stored the new value.
-template <typename T>
-Subscription MenuBarManager::observe(ObservableProperty<T>& property)
-{
-    auto previous = std::make_shared<std::optional<T>>();
-    QPointer<MenuBarManager> self(this);
-    return property.subscribe([previous, self](const T& value) {
-        if (*previous == value) {
-            return;
-        }
-        *previous = value;
-        QTimer::singleShot(0, self.data(), [self] {
-            if (self) {
-                self->updateContent();
-            }
-        });
-    });
 }
 
 void MenuBarManager::start()
@@ -61,10 +39,8 @@ void MenuBarManager::start()
             }));
     }
     updateContent();
-    m_cancellables.push_back(observe(m_coordinator->latestMeasurement));
-    m_cancellables.push_back(observe(m_coordinator->dominantDirection));
-    m_cancellables.push_back(observe(m_coordinator->pathState));
-    m_cancellables.push_back(observe(m_coordinator->preferences));
+    m_subscription = connect(m_coordinator.get(), &PanelStatePublishing::panelStateChanged, this,
+                             &MenuBarManager::show);
 }
 
 void MenuBarManager::stop()
@@ -73,7 +49,7 @@ void MenuBarManager::stop()
         return;
     }
     m_isRunning = false;
-    m_cancellables.clear();
+    disconnect(m_subscription);
     m_statusItem.reset();
     m_lastRenderedContent.reset();
     m_renderCount = 0;
@@ -81,10 +57,15 @@ void MenuBarManager::stop()
 
 void MenuBarManager::updateContent()
 {
+    show(m_coordinator->panelState());
+}
+
+void MenuBarManager::show(const PanelState& state)
+{
     if (!m_isRunning || !m_statusItem) {
         return;
     }
-    MenuBarContent content = CoordinatorTitle::content(*m_coordinator);
+    MenuBarContent content = state.content();
     if (m_lastRenderedContent == content) {
         return;
     }
@@ -92,8 +73,8 @@ void MenuBarManager::updateContent()
     const std::string plain = MenuBarRenderer::renderPlainText(content);
     m_statusItem->setTitle(MenuBarRenderer::render(content), plain);
 
-    m_statusItem->setToolTip(MenuBarTooltip::text(
-        plain, content.isConnected, CoordinatorTitle::measuredInterface(*m_coordinator)));
+    m_statusItem->setToolTip(
+        MenuBarTooltip::text(plain, content.isConnected, state.measuredInterface));
     m_lastRenderedContent = std::move(content);
 }
 

@@ -1,20 +1,20 @@
 #pragma once
 
 #include "MenuBarContent.h"
+#include "PanelStatePublishing.h"
 #include "StatusItemPresenting.h"
-#include "app/ApplicationCoordinator.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
+#include <QMetaObject>
 #include <QObject>
 
 namespace nimbrel {
 
-// Owns the status item: shows the coordinator's state as its title, redrawn only when the
+// Owns the status item: shows the published panel state as its title, redrawn only when the
 // content changes, with the menu "Settings..." and "Quit Nimbrel".
 class MenuBarManager : public QObject {
     Q_OBJECT
@@ -22,7 +22,7 @@ class MenuBarManager : public QObject {
 public:
     using StatusItemFactory = std::function<std::unique_ptr<StatusItemPresenting>()>;
 
-    MenuBarManager(std::shared_ptr<ApplicationCoordinator> coordinator,
+    MenuBarManager(std::shared_ptr<PanelStatePublishing> coordinator,
                    StatusItemFactory statusItems);
     ~MenuBarManager() override;
 
@@ -46,16 +46,15 @@ public:
     bool isRunning() const { return m_isRunning; }
 
 private:
-    template <typename T>
-    Subscription observe(ObservableProperty<T>& property);
+    void show(const PanelState& state);
 
-    std::shared_ptr<ApplicationCoordinator> m_coordinator;
+    std::shared_ptr<PanelStatePublishing> m_coordinator;
     StatusItemFactory m_statusItems;
     std::unique_ptr<StatusItemPresenting> m_statusItem;
     std::optional<MenuBarContent> m_lastRenderedContent;
     std::int64_t m_renderCount = 0;
     bool m_isRunning = false;
-    std::vector<Subscription> m_cancellables;
+    QMetaObject::Connection m_subscription;
 };
 
 } // namespace nimbrel

@@ -1,6 +1,5 @@
 #include "StatusLine.h"
 
-#include "CoordinatorTitle.h"
 #include "MenuBarRenderer.h"
 #include "MenuBarTooltip.h"
 
@@ -12,7 +11,7 @@
 
 namespace nimbrel {
 
-StatusLine::StatusLine(ApplicationCoordinator& coordinator, Format format, std::FILE* output)
+StatusLine::StatusLine(const PanelStatePublishing& coordinator, Format format, std::FILE* output)
     : m_coordinator(coordinator), m_format(format), m_output(output)
 {}
 
@@ -43,7 +42,7 @@ void StatusLine::closed()
         return;
     }
     m_closed = true;
-    m_subscriptions.clear();
+    disconnect(m_subscription);
     if (m_onOutputClosed) {
         m_onOutputClosed();
     }
@@ -52,64 +51,45 @@ void StatusLine::closed()
 void StatusLine::start()
 {
     watchForClosedPipe();
-    // Properties announce a change before they store it, so the line is built on a later turn,
-    // once, however many properties changed together.
-    m_subscriptions.push_back(m_coordinator.latestMeasurement.subscribe(
-        [this](const std::optional<SpeedMeasurement>& measurement) {
-            if (measurement) {
-                m_newMeasurement = true;
-            }
-            schedule();
-        }));
-    m_subscriptions.push_back(
-        m_coordinator.dominantDirection.subscribe([this](NetworkDirection) { schedule(); }));
-    m_subscriptions.push_back(
-        m_coordinator.pathState.subscribe([this](const NetworkPathState&) { schedule(); }));
-    m_subscriptions.push_back(
-        m_coordinator.preferences.subscribe([this](const AppPreferences&) { schedule(); }));
+    m_subscription = connect(&m_coordinator, &PanelStatePublishing::panelStateChanged, this,
+                             &StatusLine::emitLine);
+    // The first line waits a turn, so that a coordinator started right after this has loaded the
+    // stored preferences by then.
+    QTimer::singleShot(0, this, [this] { emitLine(m_coordinator.panelState()); });
 }
 
-void StatusLine::schedule()
+void StatusLine::emitLine(const PanelState& state)
 {
-    if (m_scheduled || m_closed) {
+    if (m_closed) {
         return;
     }
-    m_scheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_scheduled = false;
-        emitLine();
-    });
-}
-
-void StatusLine::emitLine()
-{
     if (m_format == Format::plain) {
-        const std::string title =
-            MenuBarRenderer::renderPlainText(CoordinatorTitle::content(m_coordinator));
+        const std::string title = MenuBarRenderer::renderPlainText(state.content());
         if (title != m_lastLine) {
             m_lastLine = title;
             write(title);
         }
         return;
     }
-    const auto& path = m_coordinator.pathState.get();
-    const bool pathChanged = path != m_lastPathState;
-    const std::string line = jsonLine(m_coordinator);
+    const bool newMeasurement =
+        state.latestMeasurement && state.latestMeasurement != m_lastMeasurement;
+    const bool pathChanged = state.pathState != m_lastPathState;
+    const std::string line = jsonLine(state);
+    m_lastMeasurement = state.latestMeasurement;
     // Every new measurement and every path change; otherwise only when the line itself changed.
-    if (m_newMeasurement || pathChanged || line != m_lastLine) {
-        m_newMeasurement = false;
-        m_lastPathState = path;
+    if (newMeasurement || pathChanged || line != m_lastLine) {
+        m_lastPathState = state.pathState;
         m_lastLine = line;
         write(line);
     }
 }
 
-std::string StatusLine::jsonLine(const ApplicationCoordinator& coordinator)
+std::string StatusLine::jsonLine(const PanelState& state)
 {
-    const MenuBarContent content = CoordinatorTitle::content(coordinator);
+    const MenuBarContent content = state.content();
     const std::string title = MenuBarRenderer::renderPlainText(content);
-    const auto interface = CoordinatorTitle::measuredInterface(coordinator);
-    const auto& measurement = coordinator.latestMeasurement.get();
+    const auto& interface = state.measuredInterface;
+    const auto& measurement = state.latestMeasurement;
     const bool measured = content.isConnected && measurement.has_value();
 
     Json line = Json::object();

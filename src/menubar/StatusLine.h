@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ApplicationCoordinator.h"
+#include "PanelStatePublishing.h"
 
 #include <cstdio>
 #include <functional>
@@ -22,32 +22,30 @@ class StatusLine : public QObject {
 public:
     enum class Format { plain, json };
 
-    StatusLine(ApplicationCoordinator& coordinator, Format format, std::FILE* output = stdout);
+    StatusLine(const PanelStatePublishing& coordinator, Format format, std::FILE* output = stdout);
 
     void start();
     // Called once when a line cannot be written (the reader closed the pipe).
     void setOnOutputClosed(std::function<void()> handler) { m_onOutputClosed = std::move(handler); }
 
-    // The JSON object for the coordinator's current state.
-    static std::string jsonLine(const ApplicationCoordinator& coordinator);
+    // The JSON object for one published state.
+    static std::string jsonLine(const PanelState& state);
 
 private:
     void watchForClosedPipe();
     void closed();
-    void schedule();
-    void emitLine();
+    void emitLine(const PanelState& state);
     bool write(const std::string& line);
 
-    ApplicationCoordinator& m_coordinator;
+    const PanelStatePublishing& m_coordinator;
     const Format m_format;
     std::FILE* const m_output;
     std::function<void()> m_onOutputClosed;
-    std::vector<Subscription> m_subscriptions;
-    bool m_scheduled = false;
+    QMetaObject::Connection m_subscription;
     bool m_closed = false;
     std::optional<std::string> m_lastLine;
     std::optional<NetworkPathState> m_lastPathState;
-    bool m_newMeasurement = false;
+    std::optional<SpeedMeasurement> m_lastMeasurement;
 };
 
 } // namespace nimbrel

@@ -1,6 +1,6 @@
 #include "NetworkInterfaceStatistics.h"
 
-#include "measurement/Hashing.h"
+#include "base/Hashing.h"
 
 namespace nimbrel {
 

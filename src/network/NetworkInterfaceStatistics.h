@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measurement/Clocks.h"
+#include "base/Clocks.h"
 #include "measurement/NetworkInterface.h"
 
 #include <cstdint>

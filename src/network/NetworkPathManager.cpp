@@ -1,9 +1,9 @@
 #include "NetworkPathManager.h"
 
 #include "SamplingTask.h"
-#include "SystemNetworkInterfaceProvider.h"
-#include "SystemPathMonitorProvider.h"
-#include "preferences/AppLogger.h"
+#include "base/AppLogger.h"
+#include "network/linux/SystemNetworkInterfaceProvider.h"
+#include "network/linux/SystemPathMonitorProvider.h"
 
 #include <QPointer>
 

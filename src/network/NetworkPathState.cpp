@@ -1,6 +1,6 @@
 #include "NetworkPathState.h"
 
-#include "measurement/Hashing.h"
+#include "base/Hashing.h"
 
 #include <algorithm>
 

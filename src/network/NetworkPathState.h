@@ -1,7 +1,7 @@
 #pragma once
 
-#include "measurement/EnumTraits.h"
-#include "measurement/KeyedCoding.h"
+#include "base/EnumTraits.h"
+#include "base/KeyedCoding.h"
 #include "measurement/NetworkInterface.h"
 
 #include <optional>

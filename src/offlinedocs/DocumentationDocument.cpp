@@ -1,6 +1,6 @@
 #include "DocumentationDocument.h"
 
-#include "preferences/PlatformTexts.h"
+#include "base/PlatformTexts.h"
 
 namespace nimbrel {
 

@@ -1,6 +1,6 @@
 #include "DocumentationLoader.h"
 
-#include "preferences/Utf8.h"
+#include "base/Utf8.h"
 
 #include <array>
 #include <cerrno>

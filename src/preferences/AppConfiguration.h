@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BuildInfo.h"
+#include "base/BuildInfo.h"
 
 #include <string>
 #include <string_view>

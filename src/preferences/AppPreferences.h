@@ -3,8 +3,8 @@
 #include "BothDirectionsStyle.h"
 #include "DisplayMode.h"
 #include "SingleDirectionArrowStyle.h"
-#include "measurement/Hashing.h"
-#include "measurement/KeyedCoding.h"
+#include "base/Hashing.h"
+#include "base/KeyedCoding.h"
 #include "measurement/NetworkDirection.h"
 
 namespace nimbrel {

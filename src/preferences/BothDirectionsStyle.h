@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measurement/EnumTraits.h"
+#include "base/EnumTraits.h"
 
 #include <array>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "UserDefaults.h"
 
-#include "AppLogger.h"
-#include "AtomicFile.h"
-#include "XdgBaseDirectories.h"
+#include "base/AppLogger.h"
+#include "base/AtomicFile.h"
+#include "base/XdgBaseDirectories.h"
 
 #include <array>
 #include <cerrno>
@@ -216,7 +216,12 @@ bool UserDefaults::boolean(std::string_view key) const
 void UserDefaults::set(std::string_view key, Json value)
 {
     std::lock_guard lock(m_mutex);
-    m_values[std::string(key)] = std::move(value);
+    Json& stored = m_values[std::string(key)];
+    // Saving what is already there writes nothing, unless the file still lacks an earlier change.
+    if (stored == value && !stored.is_null() && !m_lastWriteFailed) {
+        return;
+    }
+    stored = std::move(value);
     changedLocked();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measurement/KeyedCoding.h"
+#include "base/KeyedCoding.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -44,6 +44,7 @@ public:
     // leaves the values as they were; an invalid one is set aside as at the start.
     void reload();
 
+    // A value equal to the stored one changes nothing and is not written again.
     void set(std::string_view key, Json value);
     void remove(std::string_view key);
 

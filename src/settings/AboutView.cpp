@@ -1,9 +1,9 @@
 #include "AboutView.h"
 
 #include "TextStyles.h"
+#include "base/BuildInfo.h"
+#include "base/PlatformTexts.h"
 #include "preferences/AppConfiguration.h"
-#include "preferences/BuildInfo.h"
-#include "preferences/PlatformTexts.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -7,19 +7,20 @@
 
 namespace nimbrel {
 
-SettingsManager::SettingsManager(std::weak_ptr<ApplicationCoordinator> coordinator,
-                                 std::shared_ptr<PreferencesStore> preferencesStore,
+SettingsManager::SettingsManager(const PanelStatePublishing& published,
+                                 std::weak_ptr<PreferencesEditing> editor,
                                  std::shared_ptr<LoginItemManager> loginItemManager)
-    : m_coordinator(std::move(coordinator)), m_preferencesStore(std::move(preferencesStore)),
-      m_loginItemManager(loginItemManager
-                             ? std::move(loginItemManager)
-                             : std::make_shared<LoginItemManager>(nullptr, m_preferencesStore))
+    : m_editor(std::move(editor)),
+      m_loginItemManager(loginItemManager ? std::move(loginItemManager)
+                                          : std::make_shared<LoginItemManager>())
 {
-    if (const auto running = m_coordinator.lock()) {
-        preferences.set(running->preferences.get());
-    } else {
-        preferences.set(m_preferencesStore->loadPreferencesNow());
-    }
+    preferences.set(published.panelState().preferences);
+    connect(&published, &PanelStatePublishing::panelStateChanged, this,
+            [this](const PanelState& state) {
+                if (state.preferences != preferences.get()) {
+                    preferences.set(state.preferences);
+                }
+            });
     // Views rebuild on one notification, whichever part of the state changes.
     const auto announce = [this](const auto&) {
         Q_EMIT objectWillChange();
@@ -75,21 +76,23 @@ void SettingsManager::windowWillClose()
     Q_EMIT objectWillChange();
 }
 
+void SettingsManager::edit(const PreferencesEditing::Edit& edit)
+{
+    // The shown preferences follow when the coordinator publishes the result.
+    if (const auto editor = m_editor.lock()) {
+        editor->editPreferences(edit);
+    }
+}
+
 void SettingsManager::updatePreferences(const AppPreferences& newPreferences)
 {
-    preferences.set(newPreferences);
-    m_preferencesStore->savePreferencesNow(newPreferences);
-    if (const auto coordinator = m_coordinator.lock()) {
-        coordinator->applyPreferences(newPreferences);
-    }
+    edit([&newPreferences](AppPreferences& current) { current = newPreferences; });
 }
 
 template <typename T>
 void SettingsManager::updateField(T AppPreferences::*field, T value)
 {
-    AppPreferences changed = preferences.get();
-    changed.*field = value;
-    updatePreferences(changed);
+    edit([field, &value](AppPreferences& current) { current.*field = value; });
 }
 
 void SettingsManager::updateDisplayMode(DisplayMode mode)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "SettingsTab.h"
-#include "app/ApplicationCoordinator.h"
-#include "app/ObservableProperty.h"
+#include "base/ObservableProperty.h"
 #include "loginitems/LoginItemManager.h"
+#include "menubar/PanelStatePublishing.h"
 #include "offlinedocs/DocumentationDocument.h"
-#include "preferences/PreferencesStore.h"
+#include "preferences/PreferencesEditing.h"
 
 #include <memory>
 #include <optional>
@@ -18,15 +18,16 @@
 namespace nimbrel {
 
 // Owns the settings window and the state its views share: the preferences as the window shows
-// them, the selected tab and the document open in the reader. Every change the user makes goes
-// through it: stored, saved, and handed to the coordinator. Main thread only.
+// them, the selected tab and the document open in the reader. The preferences are the ones the
+// coordinator publishes, followed as they change; every change the user makes is handed to the
+// coordinator, which saves and publishes it. Main thread only.
 class SettingsManager : public QObject {
     Q_OBJECT
 
 public:
-    // Without a login-item manager, one over the desktop's own provider and this store.
-    SettingsManager(std::weak_ptr<ApplicationCoordinator> coordinator,
-                    std::shared_ptr<PreferencesStore> preferencesStore,
+    // Usually one object, the coordinator, both publishes and edits. Without a login-item
+    // manager, one over the desktop's own provider.
+    SettingsManager(const PanelStatePublishing& published, std::weak_ptr<PreferencesEditing> editor,
                     std::shared_ptr<LoginItemManager> loginItemManager = nullptr);
     ~SettingsManager() override;
 
@@ -35,7 +36,6 @@ public:
     ObservableProperty<std::optional<DocumentationDocument>> viewingDocument{std::nullopt};
 
     const std::shared_ptr<LoginItemManager>& loginItemManager() const { return m_loginItemManager; }
-    const std::shared_ptr<PreferencesStore>& preferencesStore() const { return m_preferencesStore; }
     QWidget* window() const { return m_window; }
     bool isWindowOpen() const;
 
@@ -61,12 +61,12 @@ Q_SIGNALS:
     void objectWillChange();
 
 private:
-    // Changes one field of the shown preferences and updates with the result.
+    // Asks the coordinator to change this one field of its current preferences.
     template <typename T>
     void updateField(T AppPreferences::*field, T value);
+    void edit(const PreferencesEditing::Edit& edit);
 
-    std::weak_ptr<ApplicationCoordinator> m_coordinator;
-    std::shared_ptr<PreferencesStore> m_preferencesStore;
+    std::weak_ptr<PreferencesEditing> m_editor;
     std::shared_ptr<LoginItemManager> m_loginItemManager;
     QPointer<QWidget> m_window;
     std::vector<Subscription> m_subscriptions;

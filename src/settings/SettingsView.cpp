@@ -3,11 +3,11 @@
 #include "AboutView.h"
 #include "SettingsManager.h"
 #include "TextStyles.h"
+#include "base/PlatformTexts.h"
 #include "menubar/MenuBarAppearance.h"
 #include "offlinedocs/DocumentReaderView.h"
 #include "offlinedocs/SymbolIcons.h"
 #include "preferences/AppConfiguration.h"
-#include "preferences/PlatformTexts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

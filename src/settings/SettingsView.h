@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ObservableProperty.h"
+#include "base/ObservableProperty.h"
 
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include "ScriptedNetworkMonitor.h"
 #include "preferences/InMemoryPreferencesStore.h"
 #include "support/AsyncTesting.h"
+#include "support/Snapshots.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -11,20 +12,12 @@ using namespace nimbrel;
 using nimbrel::testing::runTask;
 using nimbrel::testing::ScriptedNetworkMonitor;
 using nimbrel::testing::settle;
+using nimbrel::testing::wifiSnapshot;
 using State = ApplicationLifecycleState;
 using Result = SpeedCalculationResult;
 using Type = NetworkInterface::InterfaceType;
 
 namespace {
-
-constexpr std::uint64_t second = 1'000'000'000;
-
-NetworkSnapshot snapshot(std::uint64_t received, std::uint64_t sent, std::uint64_t seconds,
-                         const char* interface = "en0")
-{
-    return NetworkSnapshot(received, sent, WallClock::time_point{}, seconds * second,
-                           NetworkInterface(interface, 1, Type::wifi));
-}
 
 const AppPreferences stored{DisplayMode::singleDirectionAutomatic};
 
@@ -47,7 +40,7 @@ protected:
     void sendUploadHeavy(std::uint64_t seconds, std::uint64_t& sent)
     {
         sent += 200'000;
-        monitor->sendSnapshot(snapshot(1000 * seconds, sent, seconds));
+        monitor->sendSnapshot(wifiSnapshot(1000 * seconds, sent, seconds));
         settle();
     }
 };
@@ -84,7 +77,7 @@ TEST_F(ApplicationCoordinatorTest, WithoutAMonitorNothingIsMeasured)
 TEST_F(ApplicationCoordinatorTest, AFailedStartIsAStateAndCanBeRetried)
 {
     monitor->pathState = NetworkPathState::satisfiedWiFi();
-    monitor->snapshot = snapshot(100, 100, 1);
+    monitor->snapshot = wifiSnapshot(100, 100, 1);
     monitor->failToStart = true;
     auto coordinator = make();
     runTask(coordinator->start());
@@ -118,7 +111,7 @@ TEST_F(ApplicationCoordinatorTest, MeasuresSnapshotsOnASatisfiedPath)
     EXPECT_EQ(coordinator->dominantDirection.get(), NetworkDirection::upload);
 
     // A rejected sample clears the measurement but keeps the direction.
-    monitor->sendSnapshot(snapshot(3000, sent, 3));
+    monitor->sendSnapshot(wifiSnapshot(3000, sent, 3));
     settle();
     EXPECT_EQ(coordinator->speedResult.get(),
               Result::sampleRejected(SampleRejectionReason::zeroElapsedNanoseconds));
@@ -126,7 +119,7 @@ TEST_F(ApplicationCoordinatorTest, MeasuresSnapshotsOnASatisfiedPath)
     EXPECT_EQ(coordinator->dominantDirection.get(), NetworkDirection::upload);
 
     // Another interface resets the baseline and the engine: download again.
-    monitor->sendSnapshot(snapshot(0, 0, 4, "eth0"));
+    monitor->sendSnapshot(wifiSnapshot(0, 0, 4, "eth0"));
     settle();
     EXPECT_EQ(coordinator->speedResult.get(),
               Result::baselineReset(BaselineResetReason::interfaceChanged));
@@ -157,7 +150,7 @@ TEST_F(ApplicationCoordinatorTest, LosingThePathResetsTheMeasurement)
     EXPECT_EQ(calculator->baselineSnapshot(), std::nullopt);
 
     // A snapshot without a path is shown but not measured.
-    monitor->sendSnapshot(snapshot(9000, sent, 4));
+    monitor->sendSnapshot(wifiSnapshot(9000, sent, 4));
     settle();
     EXPECT_EQ(coordinator->currentSnapshot.get()->receivedBytes(), 9000u);
     EXPECT_EQ(coordinator->speedResult.get(), Result::noActivePath());
@@ -166,7 +159,7 @@ TEST_F(ApplicationCoordinatorTest, LosingThePathResetsTheMeasurement)
     // Back on a path, the first snapshot starts a new baseline; the direction stays.
     monitor->sendPath(NetworkPathState::satisfiedWiFi());
     settle();
-    monitor->sendSnapshot(snapshot(10000, sent, 5));
+    monitor->sendSnapshot(wifiSnapshot(10000, sent, 5));
     settle();
     EXPECT_EQ(coordinator->speedResult.get(), Result::baselineEstablished());
     EXPECT_EQ(coordinator->latestMeasurement.get(), std::nullopt);
@@ -198,7 +191,7 @@ TEST_F(ApplicationCoordinatorTest, StopClearsEverythingOnce)
     EXPECT_EQ(monitor->stopCount, 1);
 
     // Snapshots after the stop reach nobody.
-    monitor->sendSnapshot(snapshot(1, 1, 9));
+    monitor->sendSnapshot(wifiSnapshot(1, 1, 9));
     settle();
     EXPECT_EQ(coordinator->currentSnapshot.get(), std::nullopt);
 }
@@ -220,6 +213,44 @@ TEST_F(ApplicationCoordinatorTest, ObservablePropertiesAnnounceEveryAssignmentBe
     subscription.cancel();
     coordinator->dominantDirection.set(NetworkDirection::download);
     EXPECT_EQ(heard.size(), count);
+}
+
+TEST_F(ApplicationCoordinatorTest, PublishesOnePanelStateAfterEachStepHasStoredIt)
+{
+    monitor->pathState = NetworkPathState::satisfiedWiFi();
+    auto coordinator = make();
+    std::vector<PanelState> heard;
+    QObject::connect(coordinator.get(), &PanelStatePublishing::panelStateChanged,
+                     [&](const PanelState& state) {
+                         EXPECT_EQ(state, coordinator->panelState()) << "stored before announced";
+                         heard.push_back(state);
+                     });
+    runTask(coordinator->start());
+    settle();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front().preferences, stored) << "the loaded preferences at once";
+
+    std::uint64_t sent = 0;
+    sendUploadHeavy(1, sent);
+    heard.clear();
+    sendUploadHeavy(2, sent);
+    ASSERT_EQ(heard.size(), 1u) << "one value for one measurement, however many properties changed";
+    EXPECT_EQ(heard.back().latestMeasurement, coordinator->latestMeasurement.get());
+    EXPECT_EQ(heard.back().measuredInterface, "en0");
+
+    coordinator->editPreferences([](AppPreferences& edited) { edited.launchAtLogin = true; });
+    coordinator->editPreferences([](AppPreferences& edited) { edited.launchAtLogin = true; });
+    ASSERT_EQ(heard.size(), 2u) << "an edit that changes nothing publishes nothing";
+    EXPECT_TRUE(heard.back().preferences.launchAtLogin);
+    EXPECT_EQ(heard.back().preferences.displayMode, stored.displayMode) << "only the edited field";
+    settle();
+    EXPECT_TRUE(runTask(store->loadPreferences()).launchAtLogin) << "saved on a later turn";
+
+    monitor->sendPath(NetworkPathState::unsatisfied());
+    settle();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard.back().latestMeasurement, std::nullopt);
+    EXPECT_EQ(heard.back().measuredInterface, std::nullopt);
 }
 
 TEST(ApplicationCoordinator, AppliedPreferencesAreSavedBeforeTheyArePublished)

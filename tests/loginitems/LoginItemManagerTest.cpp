@@ -1,8 +1,8 @@
 #include "loginitems/LoginItemManager.h"
 
+#include "base/PlatformTexts.h"
 #include "loginitems/LaunchAtLoginService.h"
 #include "loginitems/MockLoginItemProvider.h"
-#include "preferences/PlatformTexts.h"
 #include "support/AsyncTesting.h"
 #include "support/TemporaryDirectory.h"
 

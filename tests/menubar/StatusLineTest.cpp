@@ -1,16 +1,14 @@
 #include "menubar/StatusLine.h"
 
-#include "app/ScriptedNetworkMonitor.h"
-#include "preferences/InMemoryPreferencesStore.h"
 #include "support/AsyncTesting.h"
+#include "support/ScriptedPanelState.h"
 
 #include <cstdio>
 
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
-using nimbrel::testing::runTask;
-using nimbrel::testing::ScriptedNetworkMonitor;
+using nimbrel::testing::ScriptedPanelState;
 using nimbrel::testing::settle;
 
 namespace {
@@ -31,30 +29,16 @@ std::vector<std::string> linesOf(std::FILE* file)
     return lines;
 }
 
-NetworkSnapshot snapshot(std::uint64_t received, std::uint64_t sent, std::uint64_t seconds)
-{
-    return NetworkSnapshot(received, sent, WallClock::time_point{}, seconds * 1'000'000'000ULL,
-                           NetworkInterface("en0", 1, NetworkInterface::InterfaceType::wifi));
-}
-
 struct Fixture {
-    std::shared_ptr<ScriptedNetworkMonitor> monitor = std::make_shared<ScriptedNetworkMonitor>();
-    ApplicationCoordinator coordinator{ApplicationCoordinator::Dependencies{
-        std::make_shared<InMemoryPreferencesStore>(), monitor,
-        std::make_shared<NetworkSpeedCalculator>(std::nullopt, 10.0),
-        std::make_shared<DominantDirectionEngine>(), AppPreferences::defaults()}};
+    ScriptedPanelState coordinator;
     std::FILE* output = std::tmpfile();
     ~Fixture() { std::fclose(output); }
 
-    // A satisfied path, then a baseline and two measurements with the same speeds.
+    // Two measurements with the same speeds.
     void measureTwiceAlike()
     {
-        monitor->pathState = NetworkPathState::satisfiedWiFi();
-        runTask(coordinator.start());
-        settle();
-        for (const std::uint64_t seconds : {0, 1, 2}) {
-            monitor->sendSnapshot(snapshot(1500 * seconds, 2'450'000 * seconds, seconds + 1));
-            settle();
+        for (const std::uint64_t seconds : {1, 2}) {
+            coordinator.publish(ScriptedPanelState::measuring(1500, 2'450'000, seconds));
         }
     }
 };
@@ -66,6 +50,7 @@ TEST(StatusLine, PrintsThePlainTitleWhenItChanges)
     Fixture f;
     StatusLine line(f.coordinator, StatusLine::Format::plain, f.output);
     line.start();
+    settle();
     f.measureTwiceAlike(); // the second measurement, the same speeds: no new line
     EXPECT_EQ(linesOf(f.output),
               (std::vector<std::string>{"↓ 0 KB/s    ↑ 0 KB/s", "↓ 1.5 KB/s    ↑ 2.45 MB/s"}));
@@ -76,9 +61,11 @@ TEST(StatusLine, JsonForEveryMeasurementAndPathChange)
     Fixture f;
     StatusLine line(f.coordinator, StatusLine::Format::json, f.output);
     line.start();
-    f.measureTwiceAlike();
-    f.monitor->sendPath(NetworkPathState::unsatisfied());
     settle();
+    f.measureTwiceAlike();
+    PanelState lost;
+    lost.pathState = NetworkPathState::unsatisfied();
+    f.coordinator.publish(lost);
 
     const auto lines = linesOf(f.output);
     ASSERT_GE(lines.size(), 3u);
@@ -92,9 +79,9 @@ TEST(StatusLine, JsonForEveryMeasurementAndPathChange)
     // Two measurements with the same speeds still give two lines.
     EXPECT_EQ(lines.at(lines.size() - 3), lines.at(lines.size() - 2));
 
-    const Json lost = Json::parse(lines.back());
-    EXPECT_EQ(lost["class"], "disconnected");
-    EXPECT_EQ(lost["text"], "↓ 0 KB/s    ↑ 0 KB/s");
-    EXPECT_EQ(lost["interface"], nullptr);
-    EXPECT_EQ(lost["downloadBytesPerSecond"], 0.0);
+    const Json disconnected = Json::parse(lines.back());
+    EXPECT_EQ(disconnected["class"], "disconnected");
+    EXPECT_EQ(disconnected["text"], "↓ 0 KB/s    ↑ 0 KB/s");
+    EXPECT_EQ(disconnected["interface"], nullptr);
+    EXPECT_EQ(disconnected["downloadBytesPerSecond"], 0.0);
 }

@@ -1,7 +1,7 @@
 // The path monitor and the counter provider against the real kernel, in a network namespace of
 // this test process with peers in a second namespace. Needs root.
 #include "network/NetworkPathManager.h"
-#include "network/SystemNetworkInterfaceProvider.h"
+#include "network/linux/SystemNetworkInterfaceProvider.h"
 #include "support/AsyncTesting.h"
 #include "support/LogCapture.h"
 #include "support/NetworkNamespace.h"

@@ -1,6 +1,6 @@
 #include "preferences/AppConfiguration.h"
 
-#include "preferences/AppLogger.h"
+#include "base/AppLogger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "PreferencesTestSupport.h"
-#include "preferences/AtomicFile.h"
-#include "preferences/XdgBaseDirectories.h"
+#include "base/AtomicFile.h"
+#include "base/XdgBaseDirectories.h"
 #include "support/ScopedEnvironment.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
+#include "app/ApplicationCoordinator.h"
 #include "loginitems/MockLoginItemProvider.h"
 #include "offlinedocs/DocumentReaderView.h"
-#include "preferences/InMemoryPreferencesStore.h"
 #include "settings/AboutView.h"
 #include "settings/SettingsManager.h"
 #include "settings/SettingsView.h"
@@ -27,13 +27,13 @@ using Status = LoginItemStatus;
 
 namespace {
 
-// A running coordinator's preferences, a real preferences file and a scripted desktop.
+// A coordinator that saves to a real preferences file, and a scripted desktop.
 class SettingsTest : public ::testing::Test {
 protected:
     SettingsTest()
     {
         ApplicationCoordinator::Dependencies dependencies;
-        dependencies.preferencesStore = std::make_shared<InMemoryPreferencesStore>();
+        dependencies.preferencesStore = store;
         dependencies.speedCalculator = std::make_shared<NetworkSpeedCalculator>(std::nullopt, 10.0);
         dependencies.directionEngine = std::make_shared<DominantDirectionEngine>();
         coordinator = std::make_shared<ApplicationCoordinator>(dependencies);
@@ -43,7 +43,7 @@ protected:
     {
         provider = std::make_shared<MockLoginItemProvider>(status);
         loginItems = std::make_shared<LoginItemManager>(provider, store);
-        manager = std::make_unique<SettingsManager>(coordinator, store, loginItems);
+        manager = std::make_unique<SettingsManager>(*coordinator, coordinator, loginItems);
         view = std::make_unique<SettingsView>(*manager);
         view->resize(500, 560);
     }
@@ -309,18 +309,35 @@ TEST_F(SettingsTest, TheWindowIsMadeOnceKeptWhenClosedAndRebuiltAfterAClose)
     manager->closeSettingsWindow();
 }
 
-TEST_F(SettingsTest, WithoutACoordinatorTheStoredPreferencesAreTheStart)
+TEST_F(SettingsTest, TheWindowFollowsThePublishedChoicesAndChangesOnlyTheClickedOne)
 {
     AppPreferences saved;
-    saved.displayMode = DisplayMode::singleDirectionAutomatic;
+    saved.displayMode = DisplayMode::singleDirectionManual;
+    saved.manualDirection = NetworkDirection::upload;
+    saved.singleDirectionArrowStyle = SingleDirectionArrowStyle::withoutArrows;
     store->savePreferencesNow(saved);
-    SettingsManager alone(
-        {}, store,
-        std::make_shared<LoginItemManager>(std::make_shared<MockLoginItemProvider>(), store));
-    EXPECT_EQ(alone.preferences.get().displayMode, DisplayMode::singleDirectionAutomatic);
-    alone.updateManualDirection(NetworkDirection::upload);
-    EXPECT_EQ(stored().manualDirection, NetworkDirection::upload);
-    EXPECT_EQ(stored().displayMode, DisplayMode::singleDirectionAutomatic);
+    // As in the program, the window's manager exists before the coordinator has loaded anything.
+    makeManager();
+    runTask(coordinator->start());
+    EXPECT_EQ(manager->preferences.get(), saved);
+    refresh();
+    EXPECT_TRUE(radio(QStringLiteral("Single Direction — Manual"))->isChecked());
+    EXPECT_TRUE(radio(QStringLiteral("Upload"))->isChecked());
+
+    // Changed elsewhere (another process, or by hand), then picked up from the file.
+    AppPreferences elsewhere = saved;
+    elsewhere.bothDirectionsStyle = BothDirectionsStyle::withoutArrows;
+    store->savePreferencesNow(elsewhere);
+    coordinator->takeStoredPreferences(elsewhere);
+    EXPECT_EQ(manager->preferences.get(), elsewhere);
+
+    radio(QStringLiteral("Download"))->click();
+    refresh();
+    AppPreferences expected = elsewhere;
+    expected.manualDirection = NetworkDirection::download;
+    EXPECT_EQ(coordinator->preferences.get(), expected);
+    EXPECT_EQ(manager->preferences.get(), expected);
+    EXPECT_EQ(stored(), expected);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "DesktopEntry.h"
 
-#include "preferences/Utf8.h"
+#include "base/Utf8.h"
 
 #include <cstdint>
 #include <utility>

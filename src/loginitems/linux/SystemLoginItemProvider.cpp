@@ -1,8 +1,8 @@
 #include "SystemLoginItemProvider.h"
 
 #include "DesktopEntry.h"
-#include "preferences/AtomicFile.h"
-#include "preferences/XdgBaseDirectories.h"
+#include "base/AtomicFile.h"
+#include "base/XdgBaseDirectories.h"
 
 #include <array>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "TrayIconStatusItem.h"
 
 #include "CompactTitleIcon.h"
-#include "preferences/AppLogger.h"
+#include "base/AppLogger.h"
 
 #include <QAction>
 #include <QGuiApplication>

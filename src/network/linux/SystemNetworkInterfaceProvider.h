@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetworkInterfaceProviding.h"
+#include "network/NetworkInterfaceProviding.h"
 
 #include <memory>
 

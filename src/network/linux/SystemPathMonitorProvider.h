@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PathMonitorProviding.h"
+#include "network/PathMonitorProviding.h"
 
 #include <atomic>
 #include <memory>

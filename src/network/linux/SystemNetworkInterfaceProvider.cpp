@@ -1,6 +1,6 @@
 #include "SystemNetworkInterfaceProvider.h"
 
-#include "linux/LinkTable.h"
+#include "LinkTable.h"
 
 #include <cerrno>
 #include <linux/rtnetlink.h>

@@ -1,9 +1,9 @@
 #include "SystemPathMonitorProvider.h"
 
-#include "linux/NetlinkSocket.h"
-#include "linux/NetworkManagerMetered.h"
-#include "linux/PathStateReader.h"
-#include "preferences/AppLogger.h"
+#include "NetlinkSocket.h"
+#include "NetworkManagerMetered.h"
+#include "PathStateReader.h"
+#include "base/AppLogger.h"
 
 #include <cstring>
 #include <linux/rtnetlink.h>

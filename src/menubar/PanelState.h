@@ -1,0 +1,33 @@
+#pragma once
+
+#include "MenuBarContent.h"
+#include "measurement/NetworkDirection.h"
+#include "measurement/SpeedMeasurement.h"
+#include "network/NetworkPathState.h"
+#include "preferences/AppPreferences.h"
+
+#include <optional>
+#include <string>
+
+namespace nimbrel {
+
+// Everything the panel, the status line and the settings window show, as one value published
+// by its single owner.
+struct PanelState {
+    AppPreferences preferences;
+    NetworkPathState pathState = NetworkPathState::unsatisfied();
+    std::optional<SpeedMeasurement> latestMeasurement;
+    NetworkDirection dominantDirection = NetworkDirection::download;
+    // The interface being measured: absent without a path or before the first snapshot.
+    std::optional<std::string> measuredInterface;
+
+    MenuBarContent content() const
+    {
+        return MenuBarContentBuilder::build(preferences, pathState, latestMeasurement,
+                                            dominantDirection);
+    }
+
+    friend bool operator==(const PanelState&, const PanelState&) = default;
+};
+
+} // namespace nimbrel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "PanelState.h"
+
+#include <QObject>
+
+namespace nimbrel {
+
+// The one owner of the panel's state, as its readers see it. The owner stores a new value, then
+// announces it; a reader never keeps a copy it did not receive this way.
+class PanelStatePublishing : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual const PanelState& panelState() const = 0;
+
+Q_SIGNALS:
+    // After the value has been stored, once for every change.
+    void panelStateChanged(const nimbrel::PanelState& state);
+};
+
+} // namespace nimbrel

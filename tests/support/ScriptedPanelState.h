@@ -1,0 +1,40 @@
+#pragma once
+
+#include "menubar/PanelStatePublishing.h"
+
+#include <cstdint>
+
+namespace nimbrel::testing {
+
+// A publisher whose state the test sets, for the readers of the panel's state.
+class ScriptedPanelState : public PanelStatePublishing {
+public:
+    const PanelState& panelState() const override { return m_state; }
+
+    void publish(PanelState state)
+    {
+        m_state = std::move(state);
+        Q_EMIT panelStateChanged(m_state);
+    }
+
+    // Connected over Wi-Fi, measuring en0 at these speeds; `seconds` tells measurements apart.
+    static PanelState measuring(double download, double upload, std::uint64_t seconds = 1,
+                                AppPreferences preferences = AppPreferences::defaults())
+    {
+        const NetworkInterface wifi("en0", 1, NetworkInterface::InterfaceType::wifi);
+        return PanelState{
+            .preferences = preferences,
+            .pathState = NetworkPathState::satisfiedWiFi(),
+            .latestMeasurement = SpeedMeasurement(NetworkSpeed(download), NetworkSpeed(upload), 1.0,
+                                                  seconds * 1'000'000'000ULL, wifi),
+            .dominantDirection =
+                download >= upload ? NetworkDirection::download : NetworkDirection::upload,
+            .measuredInterface = "en0",
+        };
+    }
+
+private:
+    PanelState m_state;
+};
+
+} // namespace nimbrel::testing
