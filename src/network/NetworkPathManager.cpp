@@ -1,6 +1,7 @@
 #include "NetworkPathManager.h"
 
 #include "SamplingTask.h"
+#include "SystemSampleTicker.h"
 #include "base/AppLogger.h"
 #include "network/linux/SystemNetworkInterfaceProvider.h"
 #include "network/linux/SystemPathMonitorProvider.h"
@@ -29,17 +30,29 @@ void postTo(const QPointer<NetworkPathManager>& target, QObject* relay, Work wor
         Qt::QueuedConnection);
 }
 
+// One tick of a run: a sample, while that run is still the current one.
+QCoro::Task<> sampleIfCurrent(QPointer<NetworkPathManager> manager, std::uint64_t sessionID)
+{
+    if (manager && manager->isMonitoring() && manager->currentSessionID() == sessionID) {
+        (void)co_await manager->sampleCurrentSnapshot();
+    }
+}
+
 } // namespace
 
 NetworkPathManager::NetworkPathManager(std::shared_ptr<PathMonitorProviding> provider,
                                        std::shared_ptr<NetworkInterfaceProviding> interfaceProvider,
                                        NetworkInterfaceSelector interfaceSelector,
-                                       NetworkPathState initialState)
+                                       NetworkPathState initialState,
+                                       std::shared_ptr<SampleTicking> ticker,
+                                       std::chrono::nanoseconds samplingInterval)
     : m_currentPathState(std::move(initialState)),
       m_provider(provider ? std::move(provider) : std::make_shared<SystemPathMonitorProvider>()),
       m_interfaceProvider(interfaceProvider ? std::move(interfaceProvider)
                                             : std::make_shared<SystemNetworkInterfaceProvider>()),
-      m_interfaceSelector(interfaceSelector)
+      m_interfaceSelector(interfaceSelector),
+      m_ticker(ticker ? std::move(ticker) : std::make_shared<SystemSampleTicker>()),
+      m_samplingInterval(samplingInterval)
 {
     m_monitorQueue.setObjectName(QStringLiteral("nimbrel.pathmonitor"));
 }
@@ -88,7 +101,8 @@ QCoro::Task<> NetworkPathManager::startMonitoring()
     if (m_samplingTask) {
         m_samplingTask->cancel();
     }
-    m_samplingTask = SamplingTask::start(weak, session);
+    m_samplingTask = SamplingTask::start(
+        m_ticker, m_samplingInterval, [weak, session] { return sampleIfCurrent(weak, session); });
 
     (void)co_await sampleCurrentSnapshot();
 }

@@ -4,7 +4,10 @@
 #include "NetworkInterfaceSelector.h"
 #include "NetworkMonitoring.h"
 #include "PathMonitorProviding.h"
+#include "SampleTicking.h"
+#include "preferences/AppConfiguration.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,11 +29,18 @@ class NetworkPathManager : public QObject, public NetworkMonitoring {
     Q_OBJECT
 
 public:
+    static constexpr std::chrono::nanoseconds defaultSamplingInterval{
+        static_cast<std::int64_t>(AppConfiguration::defaultSamplingIntervalSeconds * 1e9)};
+
+    // Without a ticker, the event loop's precise timer. One monitoring run at a time sleeps on
+    // the ticker.
     explicit NetworkPathManager(
         std::shared_ptr<PathMonitorProviding> provider = nullptr,
         std::shared_ptr<NetworkInterfaceProviding> interfaceProvider = nullptr,
         NetworkInterfaceSelector interfaceSelector = {},
-        NetworkPathState initialState = NetworkPathState::unsatisfied());
+        NetworkPathState initialState = NetworkPathState::unsatisfied(),
+        std::shared_ptr<SampleTicking> ticker = nullptr,
+        std::chrono::nanoseconds samplingInterval = defaultSamplingInterval);
     ~NetworkPathManager() override;
 
     bool isMonitoring() const override { return m_isMonitoring; }
@@ -69,6 +79,8 @@ private:
     const std::shared_ptr<PathMonitorProviding> m_provider;
     const std::shared_ptr<NetworkInterfaceProviding> m_interfaceProvider;
     const NetworkInterfaceSelector m_interfaceSelector;
+    const std::shared_ptr<SampleTicking> m_ticker;
+    const std::chrono::nanoseconds m_samplingInterval;
     // Stands for the serial queue "nimbrel.pathmonitor" on which path updates arrive; started on
     // the first start of monitoring.
     QThread m_monitorQueue;

@@ -1,11 +1,5 @@
 #include "SamplingTask.h"
 
-#include "NetworkPathManager.h"
-#include "preferences/AppConfiguration.h"
-
-#include <chrono>
-#include <cmath>
-
 namespace nimbrel {
 
 struct SamplingTask::Sleep {
@@ -14,13 +8,18 @@ struct SamplingTask::Sleep {
     void await_suspend(std::coroutine_handle<> handle)
     {
         task.m_sleeper = handle;
-        // Read anew before every sleep.
-        const auto interval = std::chrono::nanoseconds(static_cast<std::int64_t>(
-            std::llround(AppConfiguration::defaultSamplingIntervalSeconds * 1'000'000'000.0)));
-        task.m_timer.start(std::chrono::duration_cast<std::chrono::milliseconds>(interval));
+        task.m_ticker->schedule(task.m_interval, [weak = task.weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->wake();
+            }
+        });
     }
     void await_resume() const noexcept {}
 };
+
+SamplingTask::SamplingTask(std::shared_ptr<SampleTicking> ticker, std::chrono::nanoseconds interval)
+    : m_ticker(std::move(ticker)), m_interval(interval)
+{}
 
 SamplingTask::Sleep SamplingTask::sleep()
 {
@@ -34,30 +33,23 @@ void SamplingTask::wake()
     }
 }
 
-QCoro::Task<> SamplingTask::run(std::shared_ptr<SamplingTask> task,
-                                QPointer<NetworkPathManager> manager, std::uint64_t sessionID)
+QCoro::Task<> SamplingTask::run(std::shared_ptr<SamplingTask> task, Sample sample)
 {
     while (!task->isCancelled()) {
         co_await task->sleep();
-        if (task->isCancelled() || !manager) {
+        if (task->isCancelled()) {
             co_return;
         }
-        if (manager->isMonitoring() && manager->currentSessionID() == sessionID) {
-            (void)co_await manager->sampleCurrentSnapshot();
-        }
+        co_await sample();
     }
 }
 
-std::shared_ptr<SamplingTask> SamplingTask::start(QPointer<NetworkPathManager> manager,
-                                                  std::uint64_t sessionID)
+std::shared_ptr<SamplingTask> SamplingTask::start(std::shared_ptr<SampleTicking> ticker,
+                                                  std::chrono::nanoseconds interval, Sample sample)
 {
-    std::shared_ptr<SamplingTask> task(new SamplingTask);
-    task->m_timer.setSingleShot(true);
-    // Precise: a coarse timer could stretch the interval by 5 %.
-    task->m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&task->m_timer, &QTimer::timeout, [raw = task.get()] { raw->wake(); });
+    std::shared_ptr<SamplingTask> task(new SamplingTask(std::move(ticker), interval));
     // The loop owns the task for as long as it runs.
-    run(task, std::move(manager), sessionID);
+    run(task, std::move(sample));
     return task;
 }
 
@@ -67,11 +59,11 @@ void SamplingTask::cancel()
         return;
     }
     m_cancelled = true;
-    m_timer.stop();
     if (m_sleeper) {
+        m_ticker->cancel();
         // Wake the loop on a later turn of the event loop, so it ends outside our caller.
         QMetaObject::invokeMethod(
-            &m_timer, [self = shared_from_this()] { self->wake(); }, Qt::QueuedConnection);
+            &m_context, [self = shared_from_this()] { self->wake(); }, Qt::QueuedConnection);
     }
 }
 

@@ -1,39 +1,43 @@
 #pragma once
 
+#include "SampleTicking.h"
+
+#include <chrono>
 #include <coroutine>
-#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QCoroTask>
-#include <QPointer>
-#include <QTimer>
+#include <QObject>
 
 namespace nimbrel {
 
-class NetworkPathManager;
-
-// The sampling loop of one monitoring run: sleep for the sampling interval, sample if the run is
-// still current, again. It sleeps on a timer, so no thread waits, and ends when cancelled or
-// when the manager is gone.
+// The sampling loop of one monitoring run: sleep for the interval, take a sample, again. It
+// sleeps on a ticker, so no thread waits, and ends when cancelled. What a sample is, and whether
+// it is still wanted, is the caller's: the loop knows nothing of who started it.
 class SamplingTask : public std::enable_shared_from_this<SamplingTask> {
 public:
-    static std::shared_ptr<SamplingTask> start(QPointer<NetworkPathManager> manager,
-                                               std::uint64_t sessionID);
+    using Sample = std::function<QCoro::Task<>()>;
+
+    static std::shared_ptr<SamplingTask> start(std::shared_ptr<SampleTicking> ticker,
+                                               std::chrono::nanoseconds interval, Sample sample);
 
     // Ends the loop; a sleep in progress ends at once.
     void cancel();
     bool isCancelled() const { return m_cancelled; }
 
 private:
-    SamplingTask() = default;
-    static QCoro::Task<> run(std::shared_ptr<SamplingTask> task,
-                             QPointer<NetworkPathManager> manager, std::uint64_t sessionID);
+    SamplingTask(std::shared_ptr<SampleTicking> ticker, std::chrono::nanoseconds interval);
+    static QCoro::Task<> run(std::shared_ptr<SamplingTask> task, Sample sample);
     struct Sleep;
     Sleep sleep();
     void wake();
 
+    const std::shared_ptr<SampleTicking> m_ticker;
+    const std::chrono::nanoseconds m_interval;
     bool m_cancelled = false;
-    QTimer m_timer;
+    // Where a cancelled sleep is woken, on a later turn of the event loop.
+    QObject m_context;
     std::coroutine_handle<> m_sleeper;
 };
 

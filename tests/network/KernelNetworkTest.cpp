@@ -1,5 +1,6 @@
 // The path monitor and the counter provider against the real kernel, in a network namespace of
 // this test process with peers in a second namespace. Needs root.
+#include "network/MockSampleTicker.h"
 #include "network/NetworkPathManager.h"
 #include "network/linux/SystemNetworkInterfaceProvider.h"
 #include "support/AsyncTesting.h"
@@ -113,7 +114,9 @@ TEST_F(KernelNetworkTest, DefaultRouteMakesASatisfiedPathWhoseCountersGrow)
     addPair("veth0", 1);
     ASSERT_TRUE(routeDefaultThroughVeth0());
 
-    NetworkPathManager manager;
+    // The kernel is real; the seconds between samples are ticked by hand.
+    const auto ticker = std::make_shared<MockSampleTicker>();
+    NetworkPathManager manager(nullptr, nullptr, {}, NetworkPathState::unsatisfied(), ticker);
     runTask(manager.startMonitoring());
     auto paths = manager.pathStateStream();
     const auto path = waitForPath(paths, [](const auto& s) { return isActive(s, "veth0"); });
@@ -135,8 +138,8 @@ TEST_F(KernelNetworkTest, DefaultRouteMakesASatisfiedPathWhoseCountersGrow)
     sendUdp("10.200.1.2", datagrams, size);
 
     std::uint64_t sent = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (sent < datagrams * size && std::chrono::steady_clock::now() < deadline) {
+    for (int tick = 0; tick < 5 && sent < datagrams * size; ++tick) {
+        ASSERT_TRUE(ticker->tick());
         const auto next = nextWithin(snapshots);
         ASSERT_TRUE(next && *next);
         sent = (*next)->transmittedBytes() - before->transmittedBytes();

@@ -2,6 +2,7 @@
 
 #include "network/MockNetworkInterfaceProvider.h"
 #include "network/MockPathMonitorProvider.h"
+#include "network/MockSampleTicker.h"
 #include "support/AsyncTesting.h"
 #include "support/LogCapture.h"
 
@@ -12,7 +13,6 @@
 using namespace nimbrel;
 using nimbrel::testing::LogCapture;
 using nimbrel::testing::nextWithin;
-using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::settle;
 using Type = NetworkInterface::InterfaceType;
 using Status = NetworkPathState::ConnectivityStatus;
@@ -40,7 +40,8 @@ protected:
     std::shared_ptr<MockPathMonitorProvider> paths = std::make_shared<MockPathMonitorProvider>();
     std::shared_ptr<MockNetworkInterfaceProvider> counters =
         std::make_shared<MockNetworkInterfaceProvider>(std::vector{en0()});
-    NetworkPathManager manager{paths, counters};
+    std::shared_ptr<MockSampleTicker> ticker = std::make_shared<MockSampleTicker>();
+    NetworkPathManager manager{paths, counters, {}, NetworkPathState::unsatisfied(), ticker};
     LogCapture logs;
 
     void start() { nimbrel::testing::runTask(manager.startMonitoring()); }
@@ -146,7 +147,11 @@ TEST_F(NetworkPathManagerTest, AFailedReadingIsLoggedAndRetriedEachSecond)
     counters->setError(NetworkInterfaceProviderError::enumerationFailed(EPERM));
     logs.clear();
     const auto calls = counters->callCount();
-    ASSERT_TRUE(runEventLoopUntil([&] { return counters->callCount() >= calls + 2; }));
+    for (int second = 0; second < 2; ++second) {
+        ASSERT_TRUE(ticker->tick());
+        settle();
+    }
+    EXPECT_EQ(counters->callCount(), calls + 2);
 
     const std::string description =
         NetworkInterfaceProviderError::enumerationFailed(EPERM).description();
@@ -164,15 +169,27 @@ TEST_F(NetworkPathManagerTest, SamplesOnceASecondWhileMonitoringAndNeverWhileIdl
     deliver(NetworkPathState::satisfiedWiFi());
     auto snapshots = manager.snapshotStream();
     ASSERT_TRUE(nextWithin(snapshots)->has_value()); // the current one
+    EXPECT_EQ(ticker->lastInterval(), std::chrono::seconds(1));
     counters->setStatistics({en0(2000)});
-    const auto next = nextWithin(snapshots, std::chrono::milliseconds(1500));
-    ASSERT_TRUE(next && *next) << "no tick within 1.5 s";
+    const auto calls = counters->callCount();
+    ASSERT_TRUE(ticker->tick());
+    const auto next = nextWithin(snapshots);
+    ASSERT_TRUE(next && *next) << "no sample on the tick";
     EXPECT_EQ((*next)->receivedBytes(), 2000u);
+    EXPECT_EQ(counters->callCount(), calls + 1);
+    settle();
+    EXPECT_TRUE(ticker->isScheduled()) << "asleep again until the next tick";
 
     stop();
-    const auto calls = counters->callCount();
-    runEventLoopUntil([] { return false; }, std::chrono::milliseconds(1300));
-    EXPECT_EQ(counters->callCount(), calls);
+    EXPECT_FALSE(ticker->isScheduled()) << "the stop ends the sleep";
+    settle();
+    EXPECT_FALSE(ticker->tick());
+    EXPECT_EQ(counters->callCount(), calls + 1);
+
+    // A new run sleeps again; the old one's loop is gone.
+    start();
+    settle();
+    EXPECT_TRUE(ticker->isScheduled());
 }
 
 TEST_F(NetworkPathManagerTest, UpdatesOfAnotherRunAreDropped)
