@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppPreferences.h"
 #include "base/BuildInfo.h"
 
 #include <string>
@@ -17,15 +18,14 @@ struct AppConfiguration {
     static constexpr std::string_view bundleIdentifier = "nimbrel";
     static constexpr double defaultSamplingIntervalSeconds = 1.0;
 
-    // Older, prefixed keys that the preference store reads when a primary key holds nothing.
+    // Older, prefixed keys that the preference store reads when a primary key holds nothing:
+    // one per preference, "nimbrel." and its name.
     struct PersistenceKeys {
         PersistenceKeys() = delete;
-        static constexpr std::string_view displayMode = "nimbrel.displayMode";
-        static constexpr std::string_view bothDirectionsStyle = "nimbrel.bothDirectionsStyle";
-        static constexpr std::string_view manualDirection = "nimbrel.manualDirection";
-        static constexpr std::string_view singleDirectionArrowStyle =
-            "nimbrel.singleDirectionArrowStyle";
-        static constexpr std::string_view launchAtLogin = "nimbrel.launchAtLogin";
+#define NIMBREL_PERSISTENCE_KEY(Type, field, Field, initial)                                       \
+    static constexpr std::string_view field = "nimbrel." #field;
+        NIMBREL_PREFERENCES(NIMBREL_PERSISTENCE_KEY)
+#undef NIMBREL_PERSISTENCE_KEY
     };
 
     // Looked up in the build's information at every request, with fixed fallbacks.

@@ -2,28 +2,38 @@
 
 namespace nimbrel {
 
+namespace {
+
+template <typename T>
+T decodeField(const Json& value, std::string_view key)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return keyed::decodeBool(value, key);
+    } else {
+        return keyed::decodeEnum<T>(value, key);
+    }
+}
+
+} // namespace
+
 void to_json(Json& json, const AppPreferences& preferences)
 {
     json = Json::object();
-    json["displayMode"] = preferences.displayMode;
-    json["bothDirectionsStyle"] = preferences.bothDirectionsStyle;
-    json["manualDirection"] = preferences.manualDirection;
-    json["singleDirectionArrowStyle"] = preferences.singleDirectionArrowStyle;
-    json["launchAtLogin"] = preferences.launchAtLogin;
+    forEachPreference([&](const auto& preference) {
+        json[std::string(preference.name)] = preferences.*preference.field;
+    });
 }
 
 void from_json(const Json& json, AppPreferences& preferences)
 {
-    using namespace keyed;
-    const auto displayMode = decodeEnum<DisplayMode>(require(json, "displayMode"), "displayMode");
-    const auto bothStyle = decodeEnum<BothDirectionsStyle>(require(json, "bothDirectionsStyle"),
-                                                           "bothDirectionsStyle");
-    const auto manualDirection =
-        decodeEnum<NetworkDirection>(require(json, "manualDirection"), "manualDirection");
-    const auto singleStyle = decodeEnum<SingleDirectionArrowStyle>(
-        require(json, "singleDirectionArrowStyle"), "singleDirectionArrowStyle");
-    const bool launchAtLogin = decodeBool(require(json, "launchAtLogin"), "launchAtLogin");
-    preferences = {displayMode, bothStyle, manualDirection, singleStyle, launchAtLogin};
+    // Decoded into a copy, so that a failure leaves no partial record behind.
+    AppPreferences decoded;
+    forEachPreference([&](const auto& preference) {
+        using Value = typename std::decay_t<decltype(preference)>::Value;
+        decoded.*preference.field =
+            decodeField<Value>(keyed::require(json, preference.name), preference.name);
+    });
+    preferences = decoded;
 }
 
 } // namespace nimbrel

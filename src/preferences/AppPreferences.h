@@ -7,24 +7,84 @@
 #include "base/KeyedCoding.h"
 #include "measurement/NetworkDirection.h"
 
+#include <string>
+#include <string_view>
+
+// Every preference, declared once, in order: X(type, field, Field, default). The field's name is
+// its key in the user defaults and in JSON, "nimbrel." and the name its read-only fallback key;
+// the record, its coding, hashing and comparison, the store's keys and per-field accessors all
+// follow from this list. The type decides the valid values and how the store repairs a bad
+// stored value (an enumeration: its raw texts; a flag: a boolean, or a number read as one).
+// Adding a preference means one line here, the control that edits it and the code that uses it.
+#define NIMBREL_PREFERENCES(X)                                                                     \
+    X(DisplayMode, displayMode, DisplayMode, DisplayMode::bothDirections)                          \
+    X(BothDirectionsStyle, bothDirectionsStyle, BothDirectionsStyle,                               \
+      BothDirectionsStyle::separateSpeeds)                                                         \
+    X(NetworkDirection, manualDirection, ManualDirection, NetworkDirection::download)              \
+    X(SingleDirectionArrowStyle, singleDirectionArrowStyle, SingleDirectionArrowStyle,             \
+      SingleDirectionArrowStyle::withArrow)                                                        \
+    X(bool, launchAtLogin, LaunchAtLogin, false)
+
 namespace nimbrel {
 
 // The user's presentation choices. Every combination is valid: `manualDirection` keeps its value
 // while another mode is shown, so switching back restores it.
 struct AppPreferences {
-    DisplayMode displayMode = DisplayMode::bothDirections;
-    BothDirectionsStyle bothDirectionsStyle = BothDirectionsStyle::separateSpeeds;
-    NetworkDirection manualDirection = NetworkDirection::download;
-    SingleDirectionArrowStyle singleDirectionArrowStyle = SingleDirectionArrowStyle::withArrow;
-    bool launchAtLogin = false;
+#define NIMBREL_PREFERENCE_FIELD(Type, field, Field, initial) Type field = initial;
+    NIMBREL_PREFERENCES(NIMBREL_PREFERENCE_FIELD)
+#undef NIMBREL_PREFERENCE_FIELD
 
     // What a fresh installation starts with and what every store falls back to.
-    static AppPreferences defaults() { return {}; }
+    static AppPreferences defaults()
+    {
+        return {};
+    }
 
     friend bool operator==(const AppPreferences&, const AppPreferences&) = default;
 };
 
-// One keyed container with the five field names as keys, in field order.
+// Where a store keeps each preference: by default under the field's own name.
+struct PreferenceKeys {
+#define NIMBREL_PREFERENCE_KEY(Type, field, Field, initial) std::string field = #field;
+    NIMBREL_PREFERENCES(NIMBREL_PREFERENCE_KEY)
+#undef NIMBREL_PREFERENCE_KEY
+
+    static PreferenceKeys defaults()
+    {
+        return {};
+    }
+
+    friend bool operator==(const PreferenceKeys&, const PreferenceKeys&) = default;
+};
+
+// One preference of the table, for code that handles them all alike.
+template <typename T>
+struct Preference {
+    using Value = T;
+    std::string_view name;
+    std::string_view fallbackKey;
+    T AppPreferences::*field;
+    std::string PreferenceKeys::*key;
+};
+
+// The Preference<T> of one line of the table.
+// clang-format off
+#define NIMBREL_PREFERENCE(Type, field)                                                            \
+    (::nimbrel::Preference<Type>{#field, "nimbrel." #field, &::nimbrel::AppPreferences::field,    \
+                                 &::nimbrel::PreferenceKeys::field})
+// clang-format on
+
+// Calls `visit` with each preference's Preference<T>, in the table's order.
+template <typename Visitor>
+constexpr void forEachPreference(Visitor&& visit)
+{
+#define NIMBREL_VISIT_PREFERENCE(Type, field, Field, initial)                                      \
+    visit(NIMBREL_PREFERENCE(Type, field));
+    NIMBREL_PREFERENCES(NIMBREL_VISIT_PREFERENCE)
+#undef NIMBREL_VISIT_PREFERENCE
+}
+
+// One keyed container with the field names as keys, in field order.
 void to_json(Json& json, const AppPreferences& preferences);
 // Strict: a missing key, a wrong type or an unknown raw text fails with a DecodingError at that
 // key; no field falls back to its default.
@@ -34,9 +94,12 @@ void from_json(const Json& json, AppPreferences& preferences);
 
 template <>
 struct std::hash<nimbrel::AppPreferences> {
-    std::size_t operator()(const nimbrel::AppPreferences& p) const noexcept
+    std::size_t operator()(const nimbrel::AppPreferences& preferences) const noexcept
     {
-        return nimbrel::hashFields(p.displayMode, p.bothDirectionsStyle, p.manualDirection,
-                                   p.singleDirectionArrowStyle, p.launchAtLogin);
+        std::size_t seed = 0;
+        nimbrel::forEachPreference([&](const auto& preference) {
+            nimbrel::hashCombine(seed, preferences.*preference.field);
+        });
+        return seed;
     }
 };

@@ -1,122 +1,99 @@
 #include "PreferencesStore.h"
 
-#include "AppConfiguration.h"
-
 namespace nimbrel {
 
 PreferencesStore::PreferencesStore(std::shared_ptr<UserDefaults> userDefaults, Keys keys)
     : m_userDefaults(std::move(userDefaults)), m_keys(std::move(keys))
 {}
 
+namespace {
+
+// How a preference of type T is kept in the user defaults: which stored values are valid, how the
+// older fallback key is read, and what is written.
+template <typename T>
+struct StoredForm;
+
 template <RawValueEnum E>
-E PreferencesStore::readChoice(const std::string& primaryKey, std::string_view fallbackKey,
-                               E defaultValue)
+struct StoredForm<E> {
+    static Json encode(E value) { return std::string(rawValue(value)); }
+    // A text that names a case; anything else is repaired.
+    static std::optional<E> decode(const Json& stored)
+    {
+        return stored.is_string() ? fromRawValue<E>(stored.get_ref<const std::string&>())
+                                  : std::nullopt;
+    }
+    static std::optional<E> decodeFallback(const UserDefaults& defaults, std::string_view key)
+    {
+        const auto text = defaults.string(key);
+        return text ? fromRawValue<E>(*text) : std::nullopt;
+    }
+};
+
+template <>
+struct StoredForm<bool> {
+    static Json encode(bool value) { return value; }
+    // A boolean, or a number read as one; anything else is repaired.
+    static std::optional<bool> decode(const Json& stored)
+    {
+        if (stored.is_boolean()) {
+            return stored.get<bool>();
+        }
+        if (stored.is_number()) {
+            return stored.get<double>() != 0.0;
+        }
+        return std::nullopt;
+    }
+    static std::optional<bool> decodeFallback(const UserDefaults& defaults, std::string_view key)
+    {
+        return defaults.object(key) ? std::optional(defaults.boolean(key)) : std::nullopt;
+    }
+};
+
+} // namespace
+
+template <typename T>
+T PreferencesStore::read(const Preference<T>& preference)
 {
+    const T defaultValue = AppPreferences::defaults().*preference.field;
+    const std::string& primaryKey = m_keys.*preference.key;
     std::lock_guard lock(m_mutex);
     if (const auto stored = m_userDefaults->object(primaryKey)) {
-        if (stored->is_string()) {
-            if (auto choice = fromRawValue<E>(stored->get_ref<const std::string&>())) {
-                return *choice;
-            }
+        if (const auto value = StoredForm<T>::decode(*stored)) {
+            return *value;
         }
-        // Repair: whatever is there is not a choice we know, so store the default in its place.
-        m_userDefaults->set(primaryKey, std::string(rawValue(defaultValue)));
+        // Repair: whatever is there is not a value we know, so store the default in its place.
+        m_userDefaults->set(primaryKey, StoredForm<T>::encode(defaultValue));
         return defaultValue;
     }
     // Older settings under the prefixed keys are honoured, never changed.
-    if (const auto fallback = m_userDefaults->string(fallbackKey)) {
-        if (auto choice = fromRawValue<E>(*fallback)) {
-            return *choice;
-        }
-    }
-    return defaultValue;
+    return StoredForm<T>::decodeFallback(*m_userDefaults, preference.fallbackKey)
+        .value_or(defaultValue);
 }
 
-void PreferencesStore::write(const std::string& key, Json value)
+template <typename T>
+void PreferencesStore::write(const Preference<T>& preference, T value)
 {
     std::lock_guard lock(m_mutex);
-    m_userDefaults->set(key, std::move(value));
+    m_userDefaults->set(m_keys.*preference.key, StoredForm<T>::encode(value));
 }
 
-DisplayMode PreferencesStore::getDisplayMode()
-{
-    return readChoice(m_keys.displayMode, AppConfiguration::PersistenceKeys::displayMode,
-                      AppPreferences::defaults().displayMode);
-}
-
-void PreferencesStore::setDisplayMode(DisplayMode value)
-{
-    write(m_keys.displayMode, value);
-}
-
-BothDirectionsStyle PreferencesStore::getBothDirectionsStyle()
-{
-    return readChoice(m_keys.bothDirectionsStyle,
-                      AppConfiguration::PersistenceKeys::bothDirectionsStyle,
-                      AppPreferences::defaults().bothDirectionsStyle);
-}
-
-void PreferencesStore::setBothDirectionsStyle(BothDirectionsStyle value)
-{
-    write(m_keys.bothDirectionsStyle, value);
-}
-
-NetworkDirection PreferencesStore::getManualDirection()
-{
-    return readChoice(m_keys.manualDirection, AppConfiguration::PersistenceKeys::manualDirection,
-                      AppPreferences::defaults().manualDirection);
-}
-
-void PreferencesStore::setManualDirection(NetworkDirection value)
-{
-    write(m_keys.manualDirection, value);
-}
-
-SingleDirectionArrowStyle PreferencesStore::getSingleDirectionArrowStyle()
-{
-    return readChoice(m_keys.singleDirectionArrowStyle,
-                      AppConfiguration::PersistenceKeys::singleDirectionArrowStyle,
-                      AppPreferences::defaults().singleDirectionArrowStyle);
-}
-
-void PreferencesStore::setSingleDirectionArrowStyle(SingleDirectionArrowStyle value)
-{
-    write(m_keys.singleDirectionArrowStyle, value);
-}
-
-bool PreferencesStore::getLaunchAtLogin()
-{
-    std::lock_guard lock(m_mutex);
-    if (const auto stored = m_userDefaults->object(m_keys.launchAtLogin)) {
-        if (stored->is_boolean()) {
-            return stored->get<bool>();
-        }
-        if (stored->is_number()) {
-            return stored->get<double>() != 0.0;
-        }
-        m_userDefaults->set(m_keys.launchAtLogin, false);
-        return false;
+#define NIMBREL_PREFERENCE_ACCESSORS(Type, field, Field, initial)                                  \
+    Type PreferencesStore::get##Field()                                                            \
+    {                                                                                              \
+        return read(NIMBREL_PREFERENCE(Type, field));                                              \
+    }                                                                                              \
+    void PreferencesStore::set##Field(Type value)                                                  \
+    {                                                                                              \
+        write(NIMBREL_PREFERENCE(Type, field), value);                                             \
     }
-    const std::string_view fallbackKey = AppConfiguration::PersistenceKeys::launchAtLogin;
-    if (m_userDefaults->object(fallbackKey)) {
-        return m_userDefaults->boolean(fallbackKey);
-    }
-    return false;
-}
-
-void PreferencesStore::setLaunchAtLogin(bool value)
-{
-    write(m_keys.launchAtLogin, value);
-}
+NIMBREL_PREFERENCES(NIMBREL_PREFERENCE_ACCESSORS)
+#undef NIMBREL_PREFERENCE_ACCESSORS
 
 AppPreferences PreferencesStore::loadPreferencesNow()
 {
     AppPreferences preferences;
-    preferences.displayMode = getDisplayMode();
-    preferences.bothDirectionsStyle = getBothDirectionsStyle();
-    preferences.manualDirection = getManualDirection();
-    preferences.singleDirectionArrowStyle = getSingleDirectionArrowStyle();
-    preferences.launchAtLogin = getLaunchAtLogin();
+    forEachPreference(
+        [&](const auto& preference) { preferences.*preference.field = read(preference); });
     return preferences;
 }
 
@@ -125,11 +102,8 @@ void PreferencesStore::savePreferencesNow(const AppPreferences& preferences)
     // Each field is its own locked step, but the file changes once: a crash leaves the old record
     // or the new one, never a mixture.
     const auto batch = m_userDefaults->batch();
-    setDisplayMode(preferences.displayMode);
-    setBothDirectionsStyle(preferences.bothDirectionsStyle);
-    setManualDirection(preferences.manualDirection);
-    setSingleDirectionArrowStyle(preferences.singleDirectionArrowStyle);
-    setLaunchAtLogin(preferences.launchAtLogin);
+    forEachPreference(
+        [&](const auto& preference) { write(preference, preferences.*preference.field); });
 }
 
 void PreferencesStore::resetToDefaults()

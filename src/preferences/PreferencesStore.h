@@ -14,18 +14,8 @@ namespace nimbrel {
 // always agree. Safe to call from any thread.
 class PreferencesStore : public PreferencesStoring {
 public:
-    // The primary keys under which the five fields are stored.
-    struct Keys {
-        std::string displayMode = "displayMode";
-        std::string bothDirectionsStyle = "bothDirectionsStyle";
-        std::string manualDirection = "manualDirection";
-        std::string singleDirectionArrowStyle = "singleDirectionArrowStyle";
-        std::string launchAtLogin = "launchAtLogin";
-
-        static Keys defaults() { return {}; }
-
-        friend bool operator==(const Keys&, const Keys&) = default;
-    };
+    // The primary keys under which the preferences are stored.
+    using Keys = PreferenceKeys;
 
     explicit PreferencesStore(std::shared_ptr<UserDefaults> userDefaults = UserDefaults::standard(),
                               Keys keys = Keys::defaults());
@@ -33,8 +23,9 @@ public:
     const Keys& keys() const { return m_keys; }
     const std::shared_ptr<UserDefaults>& userDefaults() const { return m_userDefaults; }
 
-    // Synchronous forms, for callers that hold a PreferencesStore itself. A load is five single-key
-    // reads; a save is five single-key writes that reach the file in one atomic write.
+    // Synchronous forms, for callers that hold a PreferencesStore itself. A load is one single-key
+    // read per preference; a save is one single-key write per preference, and the file changes
+    // at most once.
     AppPreferences loadPreferencesNow();
     void savePreferencesNow(const AppPreferences& preferences);
     void resetToDefaults();
@@ -42,22 +33,21 @@ public:
     QCoro::Task<AppPreferences> loadPreferences() override;
     QCoro::Task<> savePreferences(AppPreferences preferences) override;
 
-    DisplayMode getDisplayMode();
-    void setDisplayMode(DisplayMode value);
-    BothDirectionsStyle getBothDirectionsStyle();
-    void setBothDirectionsStyle(BothDirectionsStyle value);
-    NetworkDirection getManualDirection();
-    void setManualDirection(NetworkDirection value);
-    SingleDirectionArrowStyle getSingleDirectionArrowStyle();
-    void setSingleDirectionArrowStyle(SingleDirectionArrowStyle value);
-    bool getLaunchAtLogin();
-    void setLaunchAtLogin(bool value);
+    // One reading and one writing operation per preference: getDisplayMode(), setDisplayMode()
+    // and so on.
+#define NIMBREL_PREFERENCE_ACCESSORS(Type, field, Field, initial)                                  \
+    Type get##Field();                                                                             \
+    void set##Field(Type value);
+    NIMBREL_PREFERENCES(NIMBREL_PREFERENCE_ACCESSORS)
+#undef NIMBREL_PREFERENCE_ACCESSORS
+
+    // The same for any preference of the table.
+    template <typename T>
+    T read(const Preference<T>& preference);
+    template <typename T>
+    void write(const Preference<T>& preference, T value);
 
 private:
-    template <RawValueEnum E>
-    E readChoice(const std::string& primaryKey, std::string_view fallbackKey, E defaultValue);
-    void write(const std::string& key, Json value);
-
     std::shared_ptr<UserDefaults> m_userDefaults;
     const Keys m_keys;
     std::mutex m_mutex;

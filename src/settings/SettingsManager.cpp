@@ -89,30 +89,24 @@ void SettingsManager::updatePreferences(const AppPreferences& newPreferences)
     edit([&newPreferences](AppPreferences& current) { current = newPreferences; });
 }
 
-template <typename T>
-void SettingsManager::updateField(T AppPreferences::*field, T value)
-{
-    edit([field, &value](AppPreferences& current) { current.*field = value; });
-}
-
 void SettingsManager::updateDisplayMode(DisplayMode mode)
 {
-    updateField(&AppPreferences::displayMode, mode);
+    updatePreference(&AppPreferences::displayMode, mode);
 }
 
 void SettingsManager::updateBothDirectionsStyle(BothDirectionsStyle style)
 {
-    updateField(&AppPreferences::bothDirectionsStyle, style);
+    updatePreference(&AppPreferences::bothDirectionsStyle, style);
 }
 
 void SettingsManager::updateManualDirection(NetworkDirection direction)
 {
-    updateField(&AppPreferences::manualDirection, direction);
+    updatePreference(&AppPreferences::manualDirection, direction);
 }
 
 void SettingsManager::updateSingleDirectionArrowStyle(SingleDirectionArrowStyle style)
 {
-    updateField(&AppPreferences::singleDirectionArrowStyle, style);
+    updatePreference(&AppPreferences::singleDirectionArrowStyle, style);
 }
 
 void SettingsManager::updateLaunchAtLogin(bool enabled)
@@ -132,7 +126,7 @@ QCoro::Task<> SettingsManager::updateLaunchAtLoginAndWait(bool enabled)
     if (!self) {
         co_return;
     }
-    updateField(&AppPreferences::launchAtLogin, loginItems->isEnabled());
+    updatePreference(&AppPreferences::launchAtLogin, loginItems->isEnabled());
 }
 
 } // namespace nimbrel

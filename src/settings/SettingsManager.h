@@ -47,6 +47,13 @@ public:
     void windowWillClose();
 
     void updatePreferences(const AppPreferences& preferences);
+    // Asks the coordinator to change this one preference of its current ones; any preference of
+    // the table. The named forms below are the settings view's.
+    template <typename T>
+    void updatePreference(T AppPreferences::*field, T value)
+    {
+        edit([field, &value](AppPreferences& current) { current.*field = value; });
+    }
     void updateDisplayMode(DisplayMode mode);
     void updateBothDirectionsStyle(BothDirectionsStyle style);
     void updateManualDirection(NetworkDirection direction);
@@ -61,9 +68,6 @@ Q_SIGNALS:
     void objectWillChange();
 
 private:
-    // Asks the coordinator to change this one field of its current preferences.
-    template <typename T>
-    void updateField(T AppPreferences::*field, T value);
     void edit(const PreferencesEditing::Edit& edit);
 
     std::weak_ptr<PreferencesEditing> m_editor;

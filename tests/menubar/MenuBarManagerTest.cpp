@@ -1,12 +1,15 @@
 #include "menubar/MenuBarManager.h"
 
 #include "FakeStatusItem.h"
+#include "MenuLayout.h"
 #include "support/ScriptedPanelState.h"
 
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
+using nimbrel::testing::expectedMenuLines;
 using nimbrel::testing::FakeStatusItem;
+using nimbrel::testing::menuLines;
 using nimbrel::testing::ScriptedPanelState;
 
 namespace {
@@ -88,11 +91,8 @@ TEST_F(MenuBarManagerTest, TheMenuHasSettingsASeparatorAndQuit)
     manager.start();
     const MenuModel& menu = log->menu;
     EXPECT_EQ(menu.title, "Nimbrel");
-    ASSERT_EQ(menu.items.size(), 3u);
-    EXPECT_EQ(menu.items[0].label, "Settings...");
+    ASSERT_EQ(menuLines(menu), expectedMenuLines);
     EXPECT_EQ(menu.items[0].shortcutKey, ",");
-    EXPECT_EQ(menu.items[1].kind, MenuModel::Item::Kind::separator);
-    EXPECT_EQ(menu.items[2].label, "Quit Nimbrel");
     EXPECT_EQ(menu.items[2].shortcutKey, "q");
     menu.items[0].action();
     menu.items[2].action();

@@ -183,3 +183,38 @@ TEST(PreferencesStore, ConcurrentSavesAndLoads)
     const AppPreferences inMemory = PreferencesStore(defaults).loadPreferencesNow();
     EXPECT_EQ(PreferencesStore(fixture.open()).loadPreferencesNow(), inMemory);
 }
+
+namespace {
+
+// A value of the preference's type other than its default.
+template <typename T>
+T otherThan(T value)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return !value;
+    } else {
+        return allCases<T>()[(static_cast<std::size_t>(value) + 1) % allCases<T>().size()];
+    }
+}
+
+} // namespace
+
+TEST(PreferencesStore, EveryPreferenceOfTheTableIsStoredUnderItsNameAndRepaired)
+{
+    DefaultsFixture fixture;
+    PreferencesStore store(fixture.open());
+    forEachPreference([&](const auto& preference) {
+        const std::string name(preference.name);
+        AppPreferences changed;
+        changed.*preference.field = otherThan(changed.*preference.field);
+        store.savePreferencesNow(changed);
+        EXPECT_EQ(fixture.readJson().at(name), Json(changed).at(name)) << name;
+        EXPECT_EQ(PreferencesStore(fixture.open()).loadPreferencesNow(), changed) << name;
+
+        fixture.open()->set(name, Json::array());
+        PreferencesStore reread(fixture.open());
+        EXPECT_EQ(reread.loadPreferencesNow(), AppPreferences::defaults()) << name;
+        EXPECT_EQ(fixture.readJson().at(name), Json(AppPreferences::defaults()).at(name))
+            << name << " is repaired in the file";
+    });
+}

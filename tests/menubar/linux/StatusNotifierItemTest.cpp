@@ -1,6 +1,7 @@
 // The status item on a real session bus (a private dbus-daemon), talked to as panel hosts do.
 #include "menubar/linux/StatusNotifierItem.h"
 
+#include "menubar/MenuLayout.h"
 #include "support/AsyncTesting.h"
 #include "support/SessionBus.h"
 
@@ -149,13 +150,14 @@ TEST_F(StatusNotifierItemTest, RegistersAndShowsItsLabelAndMenu)
     ASSERT_EQ(layoutReply.type(), QDBusMessage::ReplyMessage)
         << layoutReply.errorMessage().toStdString();
     const auto layout = qdbus_cast<DBusMenuLayoutItem>(layoutReply.arguments().at(1));
-    ASSERT_EQ(layout.children.size(), 3);
-    EXPECT_EQ(layout.children[0].properties.value(QStringLiteral("label")).toString(),
-              QStringLiteral("Settings..."));
-    EXPECT_EQ(layout.children[1].properties.value(QStringLiteral("type")).toString(),
-              QStringLiteral("separator"));
-    EXPECT_EQ(layout.children[2].properties.value(QStringLiteral("label")).toString(),
-              QStringLiteral("Quit Nimbrel"));
+    std::vector<std::string> lines;
+    for (const auto& child : layout.children) {
+        lines.push_back(
+            child.properties.value(QStringLiteral("type")) == QStringLiteral("separator")
+                ? "---"
+                : child.properties.value(QStringLiteral("label")).toString().toStdString());
+    }
+    EXPECT_EQ(lines, nimbrel::testing::expectedMenuLines);
 
     QDBusMessage about =
         QDBusMessage::createMethodCall(service, menuPath, menu, QStringLiteral("AboutToShow"));

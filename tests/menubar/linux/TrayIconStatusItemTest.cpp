@@ -2,6 +2,7 @@
 
 #include "menubar/CompactTitle.h"
 #include "menubar/MenuBarContent.h"
+#include "menubar/MenuLayout.h"
 #include "menubar/linux/CompactTitleIcon.h"
 #include "support/AsyncTesting.h"
 
@@ -118,11 +119,12 @@ TEST(TrayIconStatusItem, ShowsTheMenuTheIconAndTheToolTip)
     TrayIconStatusItem item;
     item.setMenu(MenuBarMenuBuilder::buildMenu([&] { ++settings; }, [&] { ++quits; }));
     const auto actions = item.menu()->actions();
-    ASSERT_EQ(actions.size(), 3);
-    EXPECT_EQ(actions[0]->text(), QStringLiteral("Settings..."));
+    std::vector<std::string> lines;
+    for (const QAction* action : actions) {
+        lines.push_back(action->isSeparator() ? "---" : action->text().toStdString());
+    }
+    ASSERT_EQ(lines, nimbrel::testing::expectedMenuLines);
     EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    EXPECT_TRUE(actions[1]->isSeparator());
-    EXPECT_EQ(actions[2]->text(), QStringLiteral("Quit Nimbrel"));
     EXPECT_EQ(actions[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(item.trayIcon().contextMenu(), item.menu());
     actions[2]->trigger();
