@@ -29,7 +29,6 @@ public:
     void applicationDidFinishLaunching();
     void showSettingsWindow();
     SettingsManager* settingsManager() const { return m_settingsManager.get(); }
-    MenuBarManager* menuBarManager() const { return m_menuBarManager.get(); }
     // Quits after the measurement has stopped; later calls are ignored.
     void requestQuit();
 

@@ -20,8 +20,8 @@ class ObservationTask;
 // Owns the measurement pipeline and the user's preferences: starts the network monitor, turns
 // every snapshot taken on a satisfied path into speeds and a dominant direction, and publishes
 // what the interface shows as one PanelState, after each step has stored all its properties.
-// It is the only writer of the preferences while it runs. Lives on the main thread; every
-// property changes there.
+// The settings window and the preferences file's watcher hand their changes to it rather than
+// keeping preferences of their own. Lives on the main thread; every property changes there.
 class ApplicationCoordinator : public PanelStatePublishing, public PreferencesEditing {
     Q_OBJECT
 
