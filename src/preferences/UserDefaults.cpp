@@ -83,6 +83,22 @@ ReadOutcome readFile(const std::filesystem::path& file, std::string& contents, i
     return ReadOutcome::read;
 }
 
+// The preferences are flat; values of keys that other versions wrote may nest a little. Deeper
+// values are refused before they are built, since copying them recursively would overflow the
+// stack.
+constexpr int maximumNesting = 32;
+
+struct TooDeeplyNested {};
+
+bool limitNesting(int depth, Json::parse_event_t event, Json&)
+{
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= maximumNesting) {
+        throw TooDeeplyNested{};
+    }
+    return true;
+}
+
 bool isTrueText(std::string_view text)
 {
     const auto start = text.find_first_not_of(" \t\n\r\f\v");
@@ -144,9 +160,16 @@ void UserDefaults::load()
 
     Json parsed;
     try {
-        parsed = Json::parse(contents);
+        parsed = Json::parse(contents, limitNesting);
     } catch (const Json::parse_error& parseError) {
         setAside("is not valid JSON (error at byte " + std::to_string(parseError.byte) + ")");
+        return;
+    } catch (const TooDeeplyNested&) {
+        setAside("nests values more than " + std::to_string(maximumNesting) + " levels deep");
+        return;
+    } catch (const Json::exception& readError) {
+        // Valid JSON that the parser still cannot hold, such as a number beyond a double's range.
+        setAside(std::string("cannot be read (") + readError.what() + ")");
         return;
     }
     if (!parsed.is_object()) {

@@ -117,6 +117,10 @@ TEST(UserDefaults, SetsAsideAFileThatIsNotAJsonObject)
         {"an array", R"(["displayMode"])"},
         {"a number", "42"},
         {"too large", "{\"padding\": \"" + std::string(UserDefaults::maximumFileSize, 'x') + "\"}"},
+        {"a number beyond a double", R"({"x": 1e400})"},
+        {"a negative one", R"({"displayMode": "bothDirections", "x": -1e999})"},
+        {"nested 100 000 deep",
+         "{\"displayMode\": " + std::string(100'000, '[') + std::string(100'000, ']') + "}"},
     };
     for (const Case& c : cases) {
         DefaultsFixture fixture;
