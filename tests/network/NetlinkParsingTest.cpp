@@ -3,7 +3,9 @@
 #include "network/linux/NetlinkSocket.h"
 #include "network/linux/RouteMessages.h"
 
+#include <cerrno>
 #include <cstring>
+#include <limits>
 #include <linux/if_link.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -170,4 +172,15 @@ TEST(NetlinkParsing, StatisticsMessage)
     appendRaw(truncated, header);
     appendAttribute(truncated, IFLA_STATS_LINK_64, &stats, 16);
     EXPECT_FALSE(parseLinkStatistics(truncated).has_value());
+}
+
+TEST(NetlinkParsing, AStatusBecomesAnErrnoWithoutOverflow)
+{
+    EXPECT_EQ(errorNumberOfStatus(0), 0);
+    EXPECT_EQ(errorNumberOfStatus(7), 0);
+    EXPECT_EQ(errorNumberOfStatus(-ENOBUFS), ENOBUFS);
+    EXPECT_EQ(errorNumberOfStatus(-4095), 4095);
+    // Not an errno: a crafted reply, which must not be negated into an overflow.
+    EXPECT_EQ(errorNumberOfStatus(-4096), EBADMSG);
+    EXPECT_EQ(errorNumberOfStatus(std::numeric_limits<int>::min()), EBADMSG);
 }

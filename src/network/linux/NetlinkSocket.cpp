@@ -177,6 +177,16 @@ int NetlinkSocket::receiveDatagram(int flags, Datagram& datagram)
     return 0;
 }
 
+int errorNumberOfStatus(int status)
+{
+    // The kernel's errors run from -1 to -4095 (MAX_ERRNO).
+    constexpr int largestErrno = 4095;
+    if (status >= 0) {
+        return 0;
+    }
+    return status >= -largestErrno ? -status : EBADMSG;
+}
+
 // Reads one datagram of the answer to `sequence`. Sets `finished` at NLMSG_DONE (dumps) or at the
 // answer (single requests), `interrupted` when the kernel marked the dump inconsistent and
 // `truncated` when the datagram did not fit in the buffer.
@@ -220,14 +230,14 @@ int NetlinkSocket::receive(std::uint32_t sequence, bool isDump, const MessageHan
             if (payload.size() >= sizeof(int)) {
                 int status;
                 std::memcpy(&status, payload.data(), sizeof status);
-                error = status < 0 ? -status : 0;
+                error = errorNumberOfStatus(status);
             }
             return false;
         }
         if (type == NLMSG_ERROR) {
             finished = true;
             const auto answer = readHeader<nlmsgerr>(payload);
-            error = !answer ? EBADMSG : (answer->error < 0 ? -answer->error : 0);
+            error = !answer ? EBADMSG : errorNumberOfStatus(answer->error);
             return false;
         }
         handler(Message{type, flags, payload});

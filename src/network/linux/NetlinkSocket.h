@@ -28,6 +28,10 @@ bool forEachMessage(
     const std::function<bool(std::uint16_t type, std::uint16_t flags, std::uint32_t sequence,
                              std::uint32_t port, Bytes payload)>& visit);
 
+// The errno in the status of NLMSG_DONE or NLMSG_ERROR: 0 for success, the negated status for
+// a kernel error, EBADMSG for a status no errno can have (a crafted message's INT_MIN included).
+int errorNumberOfStatus(int status);
+
 // A NETLINK_ROUTE socket: close-on-exec, strict request checking where the kernel has it, closed
 // with the object. Requests block only for the kernel's own answer, which it produces at once.
 class NetlinkSocket {
