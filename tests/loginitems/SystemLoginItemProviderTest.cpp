@@ -93,6 +93,14 @@ TEST_F(SystemLoginItemProviderTest, EachStatusFromTheEntry)
     ASSERT_EQ(::stat(entry().parent_path().c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700U);
 
+    // A startup tool that copied a menu entry leaves a field code after the program.
+    std::string withFieldCode = registered;
+    const auto exec = withFieldCode.find("Exec=");
+    withFieldCode.insert(withFieldCode.find('\n', exec), " %U");
+    writeText(entry(), withFieldCode);
+    EXPECT_EQ(provider.status(), Status::enabled) << withFieldCode;
+    writeText(entry(), registered);
+
     // The desktop's startup settings switch it off in one of two ways.
     for (const char* switchedOff : {"Hidden=true\n", "X-GNOME-Autostart-enabled=false\n"}) {
         std::string edited = registered;
@@ -245,7 +253,12 @@ TEST(DesktopEntry, ExecParsingFollowsTheSpecification)
         {R"("/a/\\\\b")", std::vector<std::string>{"/a/\\b"}},
         {R"("/a/\\$x\\`y\\`")", std::vector<std::string>{"/a/$x`y`"}},
         {"\"/a/100%%\"", std::vector<std::string>{"/a/100%"}},
-        {"nimbrel %u", std::nullopt},
+        // A field code is a whole argument of its own; at login it expands to nothing.
+        {"nimbrel %u", std::vector<std::string>{"nimbrel"}},
+        {R"("/usr/bin/nimbrel" %U --x %i)", std::vector<std::string>{"/usr/bin/nimbrel", "--x"}},
+        {"nimbrel%U", std::nullopt},
+        {"\"/a/%U\"", std::nullopt},
+        {"nimbrel %z", std::nullopt},
         {R"("/unterminated)", std::nullopt},
         {R"("/a/\\n")", std::nullopt},
     };

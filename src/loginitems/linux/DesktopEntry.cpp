@@ -140,6 +140,20 @@ std::optional<std::string> DesktopEntry::quoteExecArgument(std::string_view argu
     return escapeString(quoted);
 }
 
+namespace {
+
+// "%X" at `at`, a whole argument, X one of the Desktop Entry specification's field codes
+// (the deprecated ones included).
+bool isFieldCodeAt(const std::string& text, std::size_t at)
+{
+    constexpr std::string_view codes = "fFuUdDnNickvm";
+    const std::size_t end = at + 2;
+    return end <= text.size() && codes.find(text[at + 1]) != std::string_view::npos &&
+           (end == text.size() || text[end] == ' ' || text[end] == '\t');
+}
+
+} // namespace
+
 std::optional<std::vector<std::string>> DesktopEntry::parseExec(std::string_view value)
 {
     const std::string unescaped = unescapeString(value);
@@ -172,6 +186,12 @@ std::optional<std::vector<std::string>> DesktopEntry::parseExec(std::string_view
                 arguments.push_back(std::exchange(current, {}));
                 inArgument = false;
             }
+            continue;
+        }
+        if (c == '%' && !inArgument && isFieldCodeAt(unescaped, i)) {
+            // A field code stands alone as an argument (%U, %f, ...); the session fills it in,
+            // with nothing at all when an entry is started at login.
+            ++i;
             continue;
         }
         inArgument = true;
