@@ -1,5 +1,7 @@
 #include "DBusMenuExporter.h"
 
+#include <vector>
+
 #include <QTimer>
 
 namespace nimbrel {
@@ -103,21 +105,62 @@ uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QString
 DBusMenuItemPropertiesList DBusMenuExporter::GetGroupProperties(const QList<int>& ids,
                                                                 const QStringList& propertyNames)
 {
+    // Each item once, in the order first asked for; unknown ids are skipped. The answer is done
+    // as soon as every item is in it, however long the list.
+    const int itemCount = static_cast<int>(m_menu.items.size()) + 1;
+    std::vector<bool> answered(static_cast<std::size_t>(itemCount), false);
     DBusMenuItemPropertiesList result;
     for (const int id : ids) {
-        if (hasItem(id)) {
+        if (result.size() == itemCount) {
+            break;
+        }
+        if (hasItem(id) && !answered[static_cast<std::size_t>(id)]) {
+            answered[static_cast<std::size_t>(id)] = true;
             result.append(DBusMenuItemProperties{id, propertiesOf(id, propertyNames)});
         }
     }
     return result;
 }
 
+void DBusMenuExporter::replyWithError(const QString& name, const QString& message)
+{
+    // A call made from C++ (a test) has no caller to answer.
+    if (calledFromDBus()) {
+        sendErrorReply(name, message);
+    }
+}
+
 QDBusVariant DBusMenuExporter::GetProperty(int id, const QString& name)
 {
     if (!hasItem(id)) {
-        return QDBusVariant(QVariant());
+        replyWithError(QStringLiteral("com.canonical.dbusmenu.UnknownId"),
+                       QStringLiteral("There is no menu item %1").arg(id));
+        return {};
     }
-    return QDBusVariant(propertiesOf(id, {name}).value(name));
+    if (const QVariantMap properties = propertiesOf(id, {name}); properties.contains(name)) {
+        return QDBusVariant(properties.value(name));
+    }
+    // What the protocol means by a property the item does not set.
+    static const QVariantMap protocolDefaults{
+        {QStringLiteral("type"), QStringLiteral("standard")},
+        {QStringLiteral("label"), QString()},
+        {QStringLiteral("enabled"), true},
+        {QStringLiteral("visible"), true},
+        {QStringLiteral("icon-name"), QString()},
+        {QStringLiteral("icon-data"), QByteArray()},
+        {QStringLiteral("shortcut"), QVariant::fromValue(DBusMenuShortcut{})},
+        {QStringLiteral("toggle-type"), QString()},
+        {QStringLiteral("toggle-state"), -1},
+        {QStringLiteral("children-display"), QString()},
+        {QStringLiteral("disposition"), QStringLiteral("normal")},
+        {QStringLiteral("accessible-desc"), QString()},
+    };
+    if (const auto found = protocolDefaults.find(name); found != protocolDefaults.end()) {
+        return QDBusVariant(found.value());
+    }
+    replyWithError(QDBusError::errorString(QDBusError::InvalidArgs),
+                   QStringLiteral("There is no property %1").arg(name));
+    return {};
 }
 
 void DBusMenuExporter::activate(int id)

@@ -4,14 +4,16 @@
 #include "menubar/MenuBarMenuBuilder.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusVariant>
 #include <QObject>
 
 namespace nimbrel {
 
 // Serves a MenuModel as com.canonical.dbusmenu, the menu protocol that status-notifier hosts
-// call: item 0 is the root, the model's items follow as 1, 2, 3, ...
-class DBusMenuExporter : public QObject {
+// call: item 0 is the root, the model's items follow as 1, 2, 3, ... Every call is answered at
+// once, with a value or an error, whatever a caller sends.
+class DBusMenuExporter : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
     Q_PROPERTY(uint Version READ version)
@@ -51,6 +53,7 @@ Q_SIGNALS:
 private:
     QVariantMap propertiesOf(int id, const QStringList& names) const;
     bool hasItem(int id) const;
+    void replyWithError(const QString& name, const QString& message);
     void activate(int id);
 
     QDBusConnection m_connection;

@@ -103,6 +103,50 @@ protected:
 
 } // namespace
 
+TEST_F(StatusNotifierItemTest, EveryMenuCallIsAnsweredWhateverItCarries)
+{
+    auto item = std::make_unique<StatusNotifierItem>(*itemBus);
+    item->setMenu(MenuBarMenuBuilder::buildMenu([] {}, [] {}));
+    const QString service = item->serviceName();
+    const auto menuCall = [&](const char* method, const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/MenuBar"),
+                                                           QStringLiteral("com.canonical.dbusmenu"),
+                                                           QString::fromLatin1(method));
+        call.setArguments(arguments);
+        return callAndWait(*host, call);
+    };
+
+    // A million ids, repeated and unknown ones among them: each item once, in the order asked.
+    QList<int> ids(1'000'000, 3);
+    ids[0] = 2;
+    ids[1] = 99;
+    ids.back() = 1;
+    const QDBusMessage group =
+        menuCall("GetGroupProperties", {QVariant::fromValue(ids), QStringList{}});
+    ASSERT_EQ(group.type(), QDBusMessage::ReplyMessage) << group.errorMessage().toStdString();
+    QList<int> answered;
+    for (const auto& entry : qdbus_cast<DBusMenuItemPropertiesList>(group.arguments().at(0))) {
+        answered.append(entry.id);
+    }
+    EXPECT_EQ(answered, (QList<int>{2, 3, 1}));
+
+    // An unknown item or property is an error, never silence; a property the item leaves out
+    // has the protocol's default.
+    const QDBusMessage unknownItem = menuCall("GetProperty", {42, QStringLiteral("label")});
+    EXPECT_EQ(unknownItem.errorName(), QStringLiteral("com.canonical.dbusmenu.UnknownId"));
+    const QDBusMessage unknownName = menuCall("GetProperty", {1, QStringLiteral("no-such-one")});
+    EXPECT_EQ(unknownName.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    const QDBusMessage label = menuCall("GetProperty", {1, QStringLiteral("label")});
+    ASSERT_EQ(label.type(), QDBusMessage::ReplyMessage) << label.errorMessage().toStdString();
+    EXPECT_EQ(label.arguments().at(0).value<QDBusVariant>().variant().toString(),
+              QStringLiteral("Settings..."));
+    const QDBusMessage enabled = menuCall("GetProperty", {2, QStringLiteral("enabled")});
+    ASSERT_EQ(enabled.type(), QDBusMessage::ReplyMessage) << enabled.errorMessage().toStdString();
+    EXPECT_TRUE(enabled.arguments().at(0).value<QDBusVariant>().variant().toBool());
+
+    EXPECT_TRUE(host->interface()->isServiceRegistered(service).value()) << "still on the bus";
+}
+
 TEST_F(StatusNotifierItemTest, RegistersAndShowsItsLabelAndMenu)
 {
     int settings = 0;
