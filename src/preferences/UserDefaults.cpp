@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,44 +140,108 @@ std::shared_ptr<UserDefaults> UserDefaults::standard()
     return instance;
 }
 
-void UserDefaults::load()
-{
-    std::string contents;
+namespace {
+
+// What the file holds: its object, nothing (missing), a file that could not be read (`error`),
+// or one that is not a usable object (`problem` says why).
+struct StoredFile {
+    enum class State { object, missing, unreadable, invalid };
+    State state = State::missing;
+    Json values = Json::object();
     int error = 0;
-    switch (readFile(m_file, contents, error)) {
+    std::string problem;
+};
+
+StoredFile readStoredFile(const std::filesystem::path& file)
+{
+    StoredFile stored;
+    std::string contents;
+    switch (readFile(file, contents, stored.error)) {
     case ReadOutcome::missing:
-        m_values = Json::object();
-        return;
+        return stored;
     case ReadOutcome::failed:
-        warn("Cannot read the preferences file " + m_file.string() + " (" + std::strerror(error) +
-             "); continuing with the default preferences.");
-        return;
+        stored.state = StoredFile::State::unreadable;
+        return stored;
     case ReadOutcome::tooLarge:
-        setAside("is larger than 1 MiB");
-        return;
+        stored.state = StoredFile::State::invalid;
+        stored.problem = "is larger than 1 MiB";
+        return stored;
     case ReadOutcome::read:
         break;
     }
-
-    Json parsed;
+    stored.state = StoredFile::State::invalid;
     try {
-        parsed = Json::parse(contents, limitNesting);
+        stored.values = Json::parse(contents, limitNesting);
     } catch (const Json::parse_error& parseError) {
-        setAside("is not valid JSON (error at byte " + std::to_string(parseError.byte) + ")");
-        return;
+        stored.problem =
+            "is not valid JSON (error at byte " + std::to_string(parseError.byte) + ")";
+        return stored;
     } catch (const TooDeeplyNested&) {
-        setAside("nests values more than " + std::to_string(maximumNesting) + " levels deep");
-        return;
+        stored.problem =
+            "nests values more than " + std::to_string(maximumNesting) + " levels deep";
+        return stored;
     } catch (const Json::exception& readError) {
         // Valid JSON that the parser still cannot hold, such as a number beyond a double's range.
-        setAside(std::string("cannot be read (") + readError.what() + ")");
+        stored.problem = std::string("cannot be read (") + readError.what() + ")";
+        return stored;
+    }
+    if (!stored.values.is_object()) {
+        stored.problem =
+            "holds a JSON " + std::string(stored.values.type_name()) + " instead of an object";
+        stored.values = Json::object();
+        return stored;
+    }
+    stored.state = StoredFile::State::object;
+    return stored;
+}
+
+// An exclusive advisory lock on the preferences' folder, held while a save reads the file and
+// replaces it, so that two processes never interleave those steps. The folder, unlike the file,
+// stays the same through every replacement, and no lock file is left behind. Before the folder
+// exists the save goes ahead unlocked: there is nothing yet that it could overwrite.
+class SaveLock {
+public:
+    explicit SaveLock(const std::filesystem::path& file)
+        : m_descriptor(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_descriptor >= 0) {
+            while (::flock(m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~SaveLock()
+    {
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+        }
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+private:
+    int m_descriptor = -1;
+};
+
+} // namespace
+
+void UserDefaults::load()
+{
+    StoredFile stored = readStoredFile(m_file);
+    switch (stored.state) {
+    case StoredFile::State::missing:
+        m_values = Json::object();
+        return;
+    case StoredFile::State::unreadable:
+        warn("Cannot read the preferences file " + m_file.string() + " (" +
+             std::strerror(stored.error) + "); continuing with the default preferences.");
+        return;
+    case StoredFile::State::invalid:
+        setAside(stored.problem);
+        return;
+    case StoredFile::State::object:
+        m_values = std::move(stored.values);
         return;
     }
-    if (!parsed.is_object()) {
-        setAside("holds a JSON " + std::string(parsed.type_name()) + " instead of an object");
-        return;
-    }
-    m_values = std::move(parsed);
 }
 
 void UserDefaults::setAside(const std::string& reason)
@@ -245,6 +310,7 @@ void UserDefaults::set(std::string_view key, Json value)
         return;
     }
     stored = std::move(value);
+    m_changedKeys.insert(std::string(key));
     changedLocked();
 }
 
@@ -252,6 +318,7 @@ void UserDefaults::remove(std::string_view key)
 {
     std::lock_guard lock(m_mutex);
     if (m_values.erase(std::string(key)) > 0) {
+        m_changedKeys.insert(std::string(key));
         changedLocked();
     }
 }
@@ -271,13 +338,36 @@ void UserDefaults::persistLocked()
     if (m_writingBlocked) {
         return;
     }
-    const std::string contents =
-        m_values.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    // Another process may have saved since this one last read the file: only the keys changed
+    // here are applied to what the file holds now, so neither process loses the other's changes.
+    const SaveLock lock(m_file);
+    Json merged = m_values;
+    StoredFile stored = readStoredFile(m_file);
+    if (stored.state == StoredFile::State::object) {
+        merged = std::move(stored.values);
+        for (const auto& key : m_changedKeys) {
+            if (const auto found = m_values.find(key); found != m_values.end()) {
+                merged[key] = *found;
+            } else {
+                merged.erase(key);
+            }
+        }
+    } else if (stored.state == StoredFile::State::invalid) {
+        // Never overwritten: set aside, then replaced by what this process holds.
+        setAside(stored.problem);
+        if (m_writingBlocked) {
+            return;
+        }
+    }
+    const std::string contents = merged.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     const auto error = AtomicFile::write(m_file, contents, filePermissions, folderPermissions);
     m_lastWriteFailed = error.has_value();
     if (error) {
         warn("Cannot save the preferences: " + *error + "; the change lasts until Nimbrel quits.");
+        return;
     }
+    m_values = std::move(merged);
+    m_changedKeys.clear();
 }
 
 UserDefaults::Batch::Batch(UserDefaults& defaults) : m_defaults(defaults)

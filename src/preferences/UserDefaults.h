@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -73,6 +74,9 @@ private:
     Json m_values = Json::object();
     std::unordered_map<std::thread::id, int> m_openBatches;
     bool m_hasUnwrittenChanges = false;
+    // Keys set or removed here since the last successful write: what a save applies to the file
+    // as it is then, whatever other processes wrote meanwhile.
+    std::set<std::string> m_changedKeys;
     // The values in memory are newer than the file until a write succeeds again.
     bool m_lastWriteFailed = false;
     // Set when an invalid file could not be moved aside: it must then not be overwritten either.

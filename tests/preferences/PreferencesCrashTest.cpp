@@ -76,3 +76,39 @@ TEST(PreferencesCrash, KilledWhileSavingLeavesAWholeRecord)
             << name;
     }
 }
+
+// Two processes that each change their own key, at the same time and many times over: neither
+// undoes the other's changes, and no key goes missing.
+TEST(PreferencesProcesses, TwoWritersOfDifferentKeysLoseNothing)
+{
+    DefaultsFixture fixture;
+    fixture.writeRaw(R"({"launchAtLogin": true})");
+    constexpr int rounds = 300;
+    int start[2];
+    ASSERT_EQ(::pipe2(start, O_CLOEXEC), 0);
+    std::vector<pid_t> writers;
+    for (const char* key : {"first", "second"}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(start[0], STDIN_FILENO);
+            const std::string count = std::to_string(rounds);
+            ::execl(PREFERENCES_KEY_WRITER, PREFERENCES_KEY_WRITER, fixture.file.c_str(), key,
+                    count.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ASSERT_GT(child, 0);
+        writers.push_back(child);
+    }
+    ::close(start[0]);
+    ASSERT_EQ(::write(start[1], "!!", 2), 2); // one byte for each writer
+    ::close(start[1]);
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const Json stored = fixture.readJson();
+    EXPECT_EQ(stored.value("first", 0), rounds) << stored.dump();
+    EXPECT_EQ(stored.value("second", 0), rounds) << stored.dump();
+    EXPECT_EQ(stored.value("launchAtLogin", false), true) << "a key neither process changed";
+}
