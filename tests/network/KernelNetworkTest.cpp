@@ -6,8 +6,10 @@
 #include "support/AsyncTesting.h"
 #include "support/LogCapture.h"
 #include "support/NetworkNamespace.h"
+#include "support/TemporaryDirectory.h"
 
 #include <arpa/inet.h>
+#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@ namespace {
 
 class KernelNetworkTest : public ::testing::Test {
 protected:
+    std::vector<std::string> m_localEnds;
     const std::string peers = "nimbrel-peer-" + std::to_string(::getpid());
 
     void SetUp() override
@@ -39,7 +42,11 @@ protected:
     void TearDown() override
     {
         if (!NetworkNamespace::unavailableReason()) {
-            // Takes the peer ends, and with them our ends of every pair, away.
+            // Our ends go at once; the namespace's own clean-up runs later in the kernel, so
+            // a name could otherwise still be taken when the next test adds it again.
+            for (const auto& local : m_localEnds) {
+                NetworkNamespace::ip({"link", "del", local});
+            }
             NetworkNamespace::ip({"netns", "del", peers});
         }
     }
@@ -52,6 +59,7 @@ protected:
         const std::string peer = "p" + local;
         ASSERT_TRUE(NetworkNamespace::ip(
             {"link", "add", local, "type", "veth", "peer", "name", peer, "netns", peers}));
+        m_localEnds.push_back(local);
         ASSERT_TRUE(NetworkNamespace::ip({"addr", "add", prefix + "1/24", "dev", local}));
         ASSERT_TRUE(NetworkNamespace::ip({"link", "set", local, "up"}));
         ASSERT_TRUE(
@@ -193,6 +201,45 @@ TEST_F(KernelNetworkTest, PolicyRoutingDecidesTheActiveInterface)
     ASSERT_TRUE(NetworkNamespace::ip({"rule", "del", "priority", "100"}));
     const auto back = waitForPath(paths, [](const auto& s) { return isActive(s, "veth0"); });
     ASSERT_TRUE(back && isActive(*back, "veth0"));
+}
+
+// As container tools do: thousands of links come and go in one burst beside the measured one.
+// Dumps that the churn interrupts say nothing about the path, which never changed.
+TEST_F(KernelNetworkTest, ABurstOfUnrelatedLinksLeavesThePathAlone)
+{
+    addPair("veth0", 1);
+    ASSERT_TRUE(routeDefaultThroughVeth0());
+    NetworkPathManager manager;
+    runTask(manager.startMonitoring());
+    auto paths = manager.pathStateStream();
+    ASSERT_TRUE(waitForPath(paths, [](const auto& s) { return isActive(s, "veth0"); }));
+
+    nimbrel::testing::TemporaryDirectory folder;
+    const auto batch = folder.path() / "churn";
+    {
+        std::ofstream commands(batch);
+        // 2000 links: 1000 veth pairs, each deleted with its peer.
+        for (int i = 0; i < 1000; ++i) {
+            commands << "link add churn" << i << " type veth peer name churnp" << i << "\n";
+        }
+        for (int i = 0; i < 1000; ++i) {
+            commands << "link del churn" << i << "\n";
+        }
+    }
+    ASSERT_TRUE(NetworkNamespace::ip({"-batch", batch.string()}));
+
+    int states = 0;
+    for (;;) {
+        const auto next = nextWithin(paths, std::chrono::milliseconds(1000));
+        if (!next || !*next) {
+            break;
+        }
+        ++states;
+        EXPECT_TRUE(isActive(**next, "veth0"))
+            << "state " << states << ": " << (**next).activeInterfaceName().value_or("no path");
+    }
+    EXPECT_TRUE(isActive(manager.currentPathState(), "veth0"));
+    runTask(manager.stopMonitoring());
 }
 
 TEST_F(KernelNetworkTest, ARecreatedInterfaceHasANewIndex)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
+#include <cerrno>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
 
@@ -34,6 +35,17 @@ bool hasCarrier(const LinkTable::Link& link)
 
 } // namespace
 
+namespace {
+
+// Failures that say the kernel could not answer just now, not that there is no route.
+bool isTransient(int error)
+{
+    return error == EAGAIN || error == ENOBUFS || error == EINTR || error == EBUSY ||
+           error == ENOMEM;
+}
+
+} // namespace
+
 std::optional<PathStateReader> PathStateReader::open(int& error, MeteredQuery metered)
 {
     auto socket = netlink::NetlinkSocket::open(error);
@@ -47,12 +59,12 @@ PathStateReader::PathStateReader(netlink::NetlinkSocket socket, MeteredQuery met
     : m_socket(std::move(socket)), m_metered(std::move(metered))
 {}
 
-std::optional<std::uint32_t> PathStateReader::routeInterface(int family)
+PathStateReader::Route PathStateReader::routeInterface(int family)
 {
     std::array<std::byte, 16> address{};
     const std::size_t size = family == AF_INET ? 4 : 16;
     if (::inet_pton(family, family == AF_INET ? publicIPv4 : publicIPv6, address.data()) != 1) {
-        return std::nullopt;
+        return {};
     }
     const auto request = netlink::routeLookupRequest(family, std::span(address.data(), size));
     std::optional<std::uint32_t> outputInterface;
@@ -62,25 +74,31 @@ std::optional<std::uint32_t> PathStateReader::routeInterface(int family)
             outputInterface = netlink::parseRouteOutputInterface(message.payload);
         }
     });
-    return error == 0 ? outputInterface : std::nullopt;
+    if (error == 0) {
+        return {outputInterface, false};
+    }
+    return {std::nullopt, isTransient(error)};
 }
 
-NetworkPathState PathStateReader::read()
+std::optional<NetworkPathState> PathStateReader::read()
 {
     std::vector<netlink::LinkMessage> messages;
-    const int error = netlink::dumpLinks(m_socket, false, messages);
+    if (netlink::dumpLinks(m_socket, false, messages) != 0) {
+        return std::nullopt;
+    }
     std::vector<LinkTable::Link> links;
     for (const auto& message : messages) {
         links.push_back(LinkTable::linkFrom(message));
     }
-    if (error != 0) {
-        return NetworkPathState::unsatisfied();
-    }
 
-    auto activeIndex = routeInterface(AF_INET);
-    if (!activeIndex) {
-        activeIndex = routeInterface(AF_INET6);
+    Route route = routeInterface(AF_INET);
+    if (!route.interface && !route.transient) {
+        route = routeInterface(AF_INET6);
     }
+    if (route.transient) {
+        return std::nullopt;
+    }
+    const auto activeIndex = route.interface;
     const auto active = std::find_if(links.begin(), links.end(), [&](const auto& link) {
         return activeIndex && link.index == *activeIndex;
     });

@@ -19,12 +19,21 @@ public:
     // On failure returns nothing and sets `error`.
     static std::optional<PathStateReader> open(int& error, MeteredQuery metered = {});
 
-    // An unreadable kernel state reads as no path.
-    NetworkPathState read();
+    // Nothing when the kernel's state could not be read this time (a dump that churn kept
+    // interrupting, a full socket buffer): that says nothing about the path, and the caller
+    // reads again later. Only a route lookup that answers "no route" makes a path unsatisfied.
+    std::optional<NetworkPathState> read();
 
 private:
+    // The interface of the route to a public address of `family`: absent when there is no
+    // route; `transient` set when the lookup itself failed for the moment.
+    struct Route {
+        std::optional<std::uint32_t> interface;
+        bool transient = false;
+    };
+
     PathStateReader(netlink::NetlinkSocket socket, MeteredQuery metered);
-    std::optional<std::uint32_t> routeInterface(int family);
+    Route routeInterface(int family);
 
     netlink::NetlinkSocket m_socket;
     MeteredQuery m_metered;

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 namespace nimbrel {
 
@@ -42,16 +43,33 @@ public:
         }
         m_notifier = new QSocketNotifier(m_subscription->descriptor(), QSocketNotifier::Read, this);
         QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { onChanges(); });
-        deliver(m_reader->read());
+        m_retry.setSingleShot(true);
+        m_retry.setInterval(retryMilliseconds);
+        QObject::connect(&m_retry, &QTimer::timeout, this, [this] { readPath(); });
+        readPath();
     }
 
 private:
+    static constexpr int retryMilliseconds = 200;
+
     void onChanges()
     {
         // What changed does not matter: the path is worked out afresh from the kernel's state,
         // which also covers notifications the kernel dropped (ENOBUFS).
         (void)m_subscription->drainNotifications([](const netlink::Message&) {});
-        deliver(m_reader->read());
+        readPath();
+    }
+
+    // A reading that churn kept from completing keeps the last path, and is tried again soon,
+    // in case no further change comes to prompt it.
+    void readPath()
+    {
+        if (const auto state = m_reader->read()) {
+            m_retry.stop();
+            deliver(*state);
+        } else if (!m_retry.isActive()) {
+            m_retry.start();
+        }
     }
 
     void deliver(const NetworkPathState& state)
@@ -66,6 +84,7 @@ private:
     std::optional<netlink::NetlinkSocket> m_subscription;
     std::optional<PathStateReader> m_reader;
     QSocketNotifier* m_notifier = nullptr;
+    QTimer m_retry{this};
 };
 
 SystemPathMonitorProvider::SystemPathMonitorProvider() = default;
