@@ -46,16 +46,24 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target nimbrel
 	benchmarks/process-cost.sh $(BENCH_DIR)/src/app/nimbrel
 
-# The markdown parser under libFuzzer with ASan and UBSan, seeded with the offline documents.
+# Under libFuzzer with ASan and UBSan, FUZZ_SECONDS each: the markdown parser (seeded with the
+# offline documents), the netlink readers (seeded with kernel replies) and the preferences file
+# load (seeded with stored files).
 fuzz:
 	@scripts/install-deps scripts/debian-packages.txt scripts/debian-packages-fuzz.txt
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DNIMBREL_FUZZ=ON -DNIMBREL_BUILD_BENCHMARKS=OFF
-	cmake --build $(FUZZ_DIR) --target markdown_fuzzer
-	mkdir -p $(FUZZ_DIR)/corpus
-	cp Documentation/*/*.md tests/offlinedocs/fuzz/seeds/* $(FUZZ_DIR)/corpus/
+	cmake --build $(FUZZ_DIR) --target markdown_fuzzer netlink_fuzzer preferences_file_fuzzer
+	mkdir -p $(FUZZ_DIR)/corpus/markdown $(FUZZ_DIR)/corpus/netlink $(FUZZ_DIR)/corpus/preferences
+	cp Documentation/*/*.md tests/offlinedocs/fuzz/seeds/* $(FUZZ_DIR)/corpus/markdown/
+	cp tests/network/fuzz/seeds/* $(FUZZ_DIR)/corpus/netlink/
+	cp tests/preferences/fuzz/seeds/* $(FUZZ_DIR)/corpus/preferences/
 	$(FUZZ_DIR)/tests/offlinedocs/markdown_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=5 \
-		-rss_limit_mb=2048 -print_final_stats=1 $(FUZZ_DIR)/corpus
+		-rss_limit_mb=2048 -print_final_stats=1 $(FUZZ_DIR)/corpus/markdown
+	$(FUZZ_DIR)/tests/network/netlink_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=5 \
+		-rss_limit_mb=2048 -print_final_stats=1 $(FUZZ_DIR)/corpus/netlink
+	$(FUZZ_DIR)/tests/preferences/preferences_file_fuzzer -max_total_time=$(FUZZ_SECONDS) \
+		-timeout=5 -rss_limit_mb=2048 -print_final_stats=1 $(FUZZ_DIR)/corpus/preferences
 
 format: deps
 	git ls-files -z '*.cpp' '*.h' '*.h.in' '*.cpp.in' | xargs -0 clang-format -i
