@@ -33,10 +33,6 @@ bool hasCarrier(const LinkTable::Link& link)
     return (link.flags & IFF_UP) && (link.flags & IFF_RUNNING) && (link.flags & lowerUp);
 }
 
-} // namespace
-
-namespace {
-
 // Failures that say the kernel could not answer just now, not that there is no route.
 bool isTransient(int error)
 {
