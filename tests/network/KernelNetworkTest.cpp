@@ -240,6 +240,8 @@ TEST_F(KernelNetworkTest, ABurstOfUnrelatedLinksLeavesThePathAlone)
     }
     EXPECT_TRUE(isActive(manager.currentPathState(), "veth0"));
     runTask(manager.stopMonitoring());
+    // The read that waited in vain ends with the stream; let it finish before the test does.
+    nimbrel::testing::settle();
 }
 
 TEST_F(KernelNetworkTest, ARecreatedInterfaceHasANewIndex)
