@@ -41,13 +41,13 @@ public:
     NIMBREL_PREFERENCES(NIMBREL_PREFERENCE_ACCESSORS)
 #undef NIMBREL_PREFERENCE_ACCESSORS
 
-    // The same for any preference of the table.
+private:
+    // The accessors, the load and the save for any preference of the table.
     template <typename T>
     T read(const Preference<T>& preference);
     template <typename T>
     void write(const Preference<T>& preference, T value);
 
-private:
     std::shared_ptr<UserDefaults> m_userDefaults;
     const Keys m_keys;
     std::mutex m_mutex;

@@ -341,10 +341,10 @@ void UserDefaults::persistLocked()
     // Another process may have saved since this one last read the file: only the keys changed
     // here are applied to what the file holds now, so neither process loses the other's changes.
     const SaveLock lock(m_file);
-    Json merged = m_values;
     StoredFile stored = readStoredFile(m_file);
-    if (stored.state == StoredFile::State::object) {
-        merged = std::move(stored.values);
+    const bool merging = stored.state == StoredFile::State::object;
+    Json merged = merging ? std::move(stored.values) : m_values;
+    if (merging) {
         for (const auto& key : m_changedKeys) {
             if (const auto found = m_values.find(key); found != m_values.end()) {
                 merged[key] = *found;

@@ -7,9 +7,9 @@
 #include "support/LogCapture.h"
 #include "support/NetworkNamespace.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TextFiles.h"
 
 #include <arpa/inet.h>
-#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -216,16 +216,16 @@ TEST_F(KernelNetworkTest, ABurstOfUnrelatedLinksLeavesThePathAlone)
 
     nimbrel::testing::TemporaryDirectory folder;
     const auto batch = folder.path() / "churn";
-    {
-        std::ofstream commands(batch);
-        // 2000 links: 1000 veth pairs, each deleted with its peer.
-        for (int i = 0; i < 1000; ++i) {
-            commands << "link add churn" << i << " type veth peer name churnp" << i << "\n";
-        }
-        for (int i = 0; i < 1000; ++i) {
-            commands << "link del churn" << i << "\n";
-        }
+    // 2000 links: 1000 veth pairs, each deleted with its peer.
+    std::string commands;
+    for (int i = 0; i < 1000; ++i) {
+        commands += "link add churn" + std::to_string(i) + " type veth peer name churnp" +
+                    std::to_string(i) + "\n";
     }
+    for (int i = 0; i < 1000; ++i) {
+        commands += "link del churn" + std::to_string(i) + "\n";
+    }
+    nimbrel::testing::writeText(batch, commands);
     ASSERT_TRUE(NetworkNamespace::ip({"-batch", batch.string()}));
 
     int states = 0;
