@@ -1,6 +1,6 @@
 // Parsing of rtnetlink messages, on messages built here byte by byte, including malformed ones
 // that claim more bytes than they have.
-#include "network/linux/NetlinkSocket.h"
+#include "network/linux/NetlinkReply.h"
 #include "network/linux/RouteMessages.h"
 
 #include <cerrno>

@@ -41,11 +41,11 @@ LinkTable::Link LinkTable::linkFrom(const netlink::LinkMessage& message)
     return Link{message.index, message.name, message.flags, LinuxLinkClassifier::classify(facts)};
 }
 
-void LinkTable::apply(const netlink::Message& message)
+void LinkTable::apply(Links& links, const netlink::Message& message)
 {
     if (message.type == RTM_DELLINK) {
         if (const auto header = netlink::readHeader<ifinfomsg>(message.payload)) {
-            m_links.erase(static_cast<std::uint32_t>(header->ifi_index));
+            links.erase(static_cast<std::uint32_t>(header->ifi_index));
         }
         return;
     }
@@ -56,13 +56,13 @@ void LinkTable::apply(const netlink::Message& message)
     if (!link) {
         return;
     }
-    m_links.insert_or_assign(link->index, refreshed(*link));
+    links.insert_or_assign(link->index, refreshed(links, *link));
 }
 
-LinkTable::Link LinkTable::refreshed(const netlink::LinkMessage& message) const
+LinkTable::Link LinkTable::refreshed(const Links& links, const netlink::LinkMessage& message)
 {
-    const auto known = m_links.find(message.index);
-    if (known != m_links.end() && known->second.name == message.name) {
+    const auto known = links.find(message.index);
+    if (known != links.end() && known->second.name == message.name) {
         Link kept = known->second;
         kept.flags = message.flags;
         return kept;
@@ -72,8 +72,8 @@ LinkTable::Link LinkTable::refreshed(const netlink::LinkMessage& message) const
 
 int LinkTable::update()
 {
-    const int error =
-        m_notifications.drainNotifications([this](const netlink::Message& m) { apply(m); });
+    const int error = m_notifications.drainNotifications(
+        [this](const netlink::Message& m) { apply(m_links, m); });
     if (error == ENOBUFS) {
         return reload();
     }
@@ -86,9 +86,9 @@ int LinkTable::reload()
     (void)m_notifications.drainNotifications([](const netlink::Message&) {});
     std::vector<netlink::LinkMessage> messages;
     const int error = netlink::dumpLinks(m_requests, false, messages);
-    std::unordered_map<std::uint32_t, Link> fresh;
+    Links fresh;
     for (const auto& message : messages) {
-        fresh.insert_or_assign(message.index, refreshed(message));
+        fresh.insert_or_assign(message.index, refreshed(m_links, message));
     }
     if (error == 0) {
         m_links = std::move(fresh);

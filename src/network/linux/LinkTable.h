@@ -32,22 +32,26 @@ public:
     // Reloads every link from a fresh dump. Returns 0 or an errno.
     int reload();
 
+    using Links = std::unordered_map<std::uint32_t, Link>;
+
     const Link* find(std::uint32_t index) const;
-    const std::unordered_map<std::uint32_t, Link>& links() const { return m_links; }
+    const Links& links() const { return m_links; }
 
     // What a link message says, classified; sysfs is asked only for links without a kind.
     static Link linkFrom(const netlink::LinkMessage& message);
+    // Applies one link notification (a new, changed or deleted link) to `links`; anything else,
+    // or a message that cannot be read, leaves them as they are.
+    static void apply(Links& links, const netlink::Message& message);
 
 private:
     LinkTable(netlink::NetlinkSocket requests, netlink::NetlinkSocket notifications);
-    void apply(const netlink::Message& message);
     // What we know of the link already, with its new flags, when only the flags can have
     // changed; a new or renamed link is classified anew (which may read sysfs).
-    Link refreshed(const netlink::LinkMessage& message) const;
+    static Link refreshed(const Links& links, const netlink::LinkMessage& message);
 
     netlink::NetlinkSocket m_requests;
     netlink::NetlinkSocket m_notifications;
-    std::unordered_map<std::uint32_t, Link> m_links;
+    Links m_links;
 };
 
 } // namespace nimbrel

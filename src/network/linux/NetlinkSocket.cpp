@@ -27,33 +27,6 @@ constexpr int notificationBufferSize = 1024 * 1024;
 
 } // namespace
 
-bool forEachMessage(Bytes datagram,
-                    const std::function<bool(std::uint16_t, std::uint16_t, std::uint32_t,
-                                             std::uint32_t, Bytes)>& visit)
-{
-    while (!datagram.empty()) {
-        if (datagram.size() < sizeof(nlmsghdr)) {
-            return false;
-        }
-        nlmsghdr header;
-        std::memcpy(&header, datagram.data(), sizeof header);
-        if (header.nlmsg_len < sizeof(nlmsghdr) || header.nlmsg_len > datagram.size()) {
-            return false;
-        }
-        const Bytes payload = datagram.subspan(NLMSG_HDRLEN, header.nlmsg_len - NLMSG_HDRLEN);
-        if (!visit(header.nlmsg_type, header.nlmsg_flags, header.nlmsg_seq, header.nlmsg_pid,
-                   payload)) {
-            return true;
-        }
-        const std::size_t advance = NLMSG_ALIGN(header.nlmsg_len);
-        if (advance >= datagram.size()) {
-            return true;
-        }
-        datagram = datagram.subspan(advance);
-    }
-    return true;
-}
-
 std::optional<NetlinkSocket> NetlinkSocket::open(int& error, std::initializer_list<unsigned> groups,
                                                  bool nonBlocking)
 {
@@ -177,80 +150,28 @@ int NetlinkSocket::receiveDatagram(int flags, Datagram& datagram)
     return 0;
 }
 
-int errorNumberOfStatus(int status)
-{
-    // The kernel's errors run from -1 to -4095 (MAX_ERRNO).
-    constexpr int largestErrno = 4095;
-    if (status >= 0) {
-        return 0;
-    }
-    return status >= -largestErrno ? -status : EBADMSG;
-}
-
-// Reads one datagram of the answer to `sequence`. Sets `finished` at NLMSG_DONE (dumps) or at the
-// answer (single requests), `interrupted` when the kernel marked the dump inconsistent and
-// `truncated` when the datagram did not fit in the buffer.
-int NetlinkSocket::receive(std::uint32_t sequence, bool isDump, const MessageHandler& handler,
-                           bool& finished, bool& interrupted, bool& truncated)
+// Reads one datagram of the answer. Sets `truncated` when the datagram did not fit in the buffer.
+int NetlinkSocket::receive(ReplyReader& reply, const MessageHandler& handler, bool& truncated)
 {
     Datagram incoming;
     if (const int error = receiveDatagram(0, incoming)) {
         return error;
     }
-    const ssize_t received = incoming.size;
-    if (received == 0) {
+    if (incoming.size == 0) {
         return ENODATA;
     }
     if (incoming.truncated) {
         // The rest of the datagram is lost, possibly with the end of the answer in it: the caller
         // starts over on a fresh socket with a larger buffer.
         truncated = true;
-        finished = true;
         return 0;
     }
     // Only the kernel may answer; anything else on the socket is ignored.
     if (!incoming.fromKernel) {
         return 0;
     }
-
-    int error = 0;
-    const Bytes datagram(m_buffer.data(), std::min<std::size_t>(received, m_buffer.size()));
-    const bool wellFormed = forEachMessage(datagram, [&](std::uint16_t type, std::uint16_t flags,
-                                                         std::uint32_t messageSequence,
-                                                         std::uint32_t port, Bytes payload) {
-        if (messageSequence != sequence || port != m_portId) {
-            return true; // a late answer to an earlier request
-        }
-        if (flags & NLM_F_DUMP_INTR) {
-            interrupted = true;
-        }
-        if (type == NLMSG_DONE) {
-            finished = true;
-            // A dump may end with its error in the DONE message.
-            if (payload.size() >= sizeof(int)) {
-                int status;
-                std::memcpy(&status, payload.data(), sizeof status);
-                error = errorNumberOfStatus(status);
-            }
-            return false;
-        }
-        if (type == NLMSG_ERROR) {
-            finished = true;
-            const auto answer = readHeader<nlmsgerr>(payload);
-            error = !answer ? EBADMSG : errorNumberOfStatus(answer->error);
-            return false;
-        }
-        handler(Message{type, flags, payload});
-        if (!isDump) {
-            finished = true;
-            return false;
-        }
-        return true;
-    });
-    if (!wellFormed && error == 0) {
-        return EBADMSG;
-    }
-    return error;
+    return reply.read(Bytes(m_buffer.data(), std::min<std::size_t>(incoming.size, m_buffer.size())),
+                      handler);
 }
 
 int NetlinkSocket::dump(std::uint16_t type, Bytes request, const MessageHandler& handler,
@@ -276,12 +197,10 @@ int NetlinkSocket::transact(std::uint16_t type, bool isDump, Bytes request,
         if (const int error = send(type, flags, request, sequence)) {
             return error;
         }
-        bool finished = false;
-        bool interrupted = false;
+        ReplyReader reply(sequence, m_portId, isDump);
         bool truncated = false;
-        while (!finished) {
-            if (const int error =
-                    receive(sequence, isDump, handler, finished, interrupted, truncated)) {
+        while (!reply.finished() && !truncated) {
+            if (const int error = receive(reply, handler, truncated)) {
                 return error;
             }
         }
@@ -291,7 +210,7 @@ int NetlinkSocket::transact(std::uint16_t type, bool isDump, Bytes request,
             }
             continue;
         }
-        if (!interrupted) {
+        if (!reply.interrupted()) {
             return 0;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetlinkAttributes.h"
+#include "NetlinkReply.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,27 +10,6 @@
 #include <vector>
 
 namespace nimbrel::netlink {
-
-// One message of a reply, after the checks: it comes from the kernel, answers our request (port
-// and sequence number) and fits in the datagram that carried it.
-struct Message {
-    std::uint16_t type;
-    std::uint16_t flags;
-    Bytes payload;
-};
-
-using MessageHandler = std::function<void(const Message&)>;
-
-// Walks the messages of one datagram; stops at the first header that does not fit. Returns false
-// when the datagram held a malformed message.
-bool forEachMessage(
-    Bytes datagram,
-    const std::function<bool(std::uint16_t type, std::uint16_t flags, std::uint32_t sequence,
-                             std::uint32_t port, Bytes payload)>& visit);
-
-// The errno in the status of NLMSG_DONE or NLMSG_ERROR: 0 for success, the negated status for
-// a kernel error, EBADMSG for a status no errno can have (a crafted message's INT_MIN included).
-int errorNumberOfStatus(int status);
 
 // A NETLINK_ROUTE socket: close-on-exec, strict request checking where the kernel has it, closed
 // with the object. Requests block only for the kernel's own answer, which it produces at once.
@@ -83,8 +62,7 @@ private:
     // One recvmsg into the buffer, repeated on EINTR. Returns 0 or an errno.
     int receiveDatagram(int flags, Datagram& datagram);
     int send(std::uint16_t type, std::uint16_t flags, Bytes request, std::uint32_t sequence);
-    int receive(std::uint32_t sequence, bool isDump, const MessageHandler& handler, bool& finished,
-                bool& interrupted, bool& truncated);
+    int receive(ReplyReader& reply, const MessageHandler& handler, bool& truncated);
 
     int m_descriptor = -1;
     std::uint32_t m_portId = 0;

@@ -1,20 +1,32 @@
-// libFuzzer target for everything that reads a datagram the kernel sent: the message walk, and
-// the link, statistics and route replies with their attribute tables. Any bytes must be read
-// without a crash, a leak or undefined behaviour.
-#include "network/linux/NetlinkSocket.h"
+// libFuzzer target for everything that reads a datagram the kernel sent: the message walk, the
+// reply reader (as for a dump and as for a single request), the link, statistics and route
+// replies with their attribute tables, and the link table's update from link notifications. Any
+// bytes must be read without a crash, a leak or undefined behaviour.
+#include "network/linux/LinkTable.h"
+#include "network/linux/NetlinkReply.h"
 #include "network/linux/RouteMessages.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+using namespace nimbrel;
 using namespace nimbrel::netlink;
+
+namespace {
+
+// The request the recorded seeds answer, so that mutations of them reach the message handlers.
+constexpr std::uint32_t seedSequence = 1;
+constexpr std::uint32_t seedPort = 19404;
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const Bytes datagram(reinterpret_cast<const std::byte*>(data), size);
-    (void)forEachMessage(datagram, [size](std::uint16_t, std::uint16_t, std::uint32_t,
-                                          std::uint32_t, Bytes payload) {
+    LinkTable::Links links;
+    (void)forEachMessage(datagram, [&](std::uint16_t type, std::uint16_t flags, std::uint32_t,
+                                       std::uint32_t, Bytes payload) {
         if (payload.size() > size) {
             std::abort(); // a payload larger than the datagram it came in
         }
@@ -23,7 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         (void)parseLinkStatistics(payload);
         (void)parseRouteOutputInterface(payload);
+        LinkTable::apply(links, Message{type, flags, payload});
         return true;
     });
+
+    for (const bool isDump : {true, false}) {
+        ReplyReader reader(seedSequence, seedPort, isDump);
+        std::size_t handed = 0;
+        const int error = reader.read(datagram, [&](const Message& message) {
+            if (message.payload.size() > size || (!isDump && handed > 0)) {
+                std::abort(); // outside the datagram, or a second answer to one request
+            }
+            ++handed;
+        });
+        if (error < 0) {
+            std::abort();
+        }
+    }
     return 0;
 }
