@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -98,6 +99,18 @@ DocumentReaderView::DocumentReaderView(DocumentationDocument document,
     scroll->setWidget(m_blockColumn);
     layout->addWidget(scroll, 1);
     rebuild();
+
+    // The ways back of a desktop's browsers and file managers; Escape too, as in a dialog.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left),
+          QKeySequence(Qt::Key_Backspace)}) {
+        auto* shortcut = new QShortcut(keys, this, [this] {
+            if (m_onClose) {
+                m_onClose();
+            }
+        });
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    }
 }
 
 QWidget* DocumentReaderView::makeHeader()
@@ -178,7 +191,8 @@ QLabel* DocumentReaderView::styledText(const std::string& text, double scale, in
     auto* label = new QLabel(qt(inlineMarkdownToHtml(text)));
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
+                                   Qt::LinksAccessibleByKeyboard);
     label->setOpenExternalLinks(false);
     label->setFont(scaledFont(font(), scale, weight));
     if (secondary) {

@@ -5,7 +5,24 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace nimbrel {
+
+namespace {
+
+// The window's widgets, fonts and images take several megabytes that the allocator would keep
+// for reuse; a program that runs all day should hand them back.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 SettingsManager::SettingsManager(const PanelStatePublishing& published,
                                  std::weak_ptr<PreferencesEditing> editor,
@@ -21,18 +38,12 @@ SettingsManager::SettingsManager(const PanelStatePublishing& published,
                     preferences.set(state.preferences);
                 }
             });
-    // Views rebuild on one notification, whichever part of the state changes.
-    const auto announce = [this](const auto&) {
-        Q_EMIT objectWillChange();
-    };
-    m_subscriptions.push_back(preferences.subscribe(announce));
-    m_subscriptions.push_back(selectedTab.subscribe(announce));
-    m_subscriptions.push_back(viewingDocument.subscribe(announce));
 }
 
 SettingsManager::~SettingsManager()
 {
-    m_subscriptions.clear();
+    // The views refer to this manager: none may outlive it, not even one about to go.
+    delete m_closingWindow.data();
     delete m_window.data();
 }
 
@@ -73,7 +84,26 @@ void SettingsManager::closeSettingsWindow()
 
 void SettingsManager::windowWillClose()
 {
-    Q_EMIT objectWillChange();
+    QWidget* window = m_window.data();
+    if (!window) {
+        return;
+    }
+    m_window = nullptr;
+    // Not now: the window is inside its own close event.
+    m_closingWindow = window;
+    window->deleteLater();
+    connect(window, &QObject::destroyed, this, [] { releaseFreedMemory(); });
+}
+
+int SettingsManager::scrollPosition(SettingsTab tab) const
+{
+    const auto found = m_scrollPositions.find(tab);
+    return found == m_scrollPositions.end() ? 0 : found->second;
+}
+
+void SettingsManager::rememberScrollPosition(SettingsTab tab, int position)
+{
+    m_scrollPositions[tab] = position;
 }
 
 void SettingsManager::edit(const PreferencesEditing::Edit& edit)

@@ -7,6 +7,7 @@
 #include "offlinedocs/DocumentationDocument.h"
 #include "preferences/PreferencesEditing.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -18,9 +19,11 @@
 namespace nimbrel {
 
 // Owns the settings window and the state its views share: the preferences as the window shows
-// them, the selected tab and the document open in the reader. The preferences are the ones the
-// coordinator publishes, followed as they change; every change the user makes is handed to the
-// coordinator, which saves and publishes it. Main thread only.
+// them, the selected tab, the document open in the reader and where each tab was scrolled to. The
+// preferences are the ones the coordinator publishes, followed as they change; every change the
+// user makes is handed to the coordinator, which saves and publishes it. The window exists only
+// while it is open: closing it releases its widgets, and the next one opens where this one was.
+// Main thread only.
 class SettingsManager : public QObject {
     Q_OBJECT
 
@@ -39,12 +42,15 @@ public:
     QWidget* window() const { return m_window; }
     bool isWindowOpen() const;
 
-    // Creates the window on first use; afterwards brings the same one forward.
+    // Creates the window when none is open; otherwise brings the open one forward.
     void showSettingsWindow();
-    // Closes the window and forgets it; the next show builds a new one.
+    // Closes the window and releases it at once.
     void closeSettingsWindow();
-    // The user closed the window: it is kept, hidden, with its views and state.
+    // The user closed the window: it is released once its close has been handled.
     void windowWillClose();
+
+    int scrollPosition(SettingsTab tab) const;
+    void rememberScrollPosition(SettingsTab tab, int position);
 
     void updatePreferences(const AppPreferences& preferences);
     // Asks the coordinator to change this one preference of its current ones; any preference of
@@ -63,17 +69,14 @@ public:
     // Waits for the desktop; the stored choice becomes what it reports, success or not.
     QCoro::Task<> updateLaunchAtLoginAndWait(bool enabled);
 
-Q_SIGNALS:
-    // Before any of the manager's state changes, and when the window is closed by the user.
-    void objectWillChange();
-
 private:
     void edit(const PreferencesEditing::Edit& edit);
 
     std::weak_ptr<PreferencesEditing> m_editor;
     std::shared_ptr<LoginItemManager> m_loginItemManager;
     QPointer<QWidget> m_window;
-    std::vector<Subscription> m_subscriptions;
+    QPointer<QWidget> m_closingWindow;
+    std::map<SettingsTab, int> m_scrollPositions;
 };
 
 } // namespace nimbrel

@@ -1,44 +1,59 @@
 #pragma once
 
+#include "SettingsTab.h"
 #include "base/ObservableProperty.h"
+#include "offlinedocs/DocumentationDocument.h"
 
+#include <optional>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
-class QVBoxLayout;
+class QScrollArea;
+class QShortcut;
+class QStackedLayout;
+class QStackedWidget;
+class QTabBar;
 
 namespace nimbrel {
 
+class DocumentReaderView;
 class SettingsManager;
 
-// The settings window's content: the tab selector and the Preferences, Documentation and About
-// tabs, or the document reader while a document is open. It keeps no state of its own; it is
-// rebuilt from the settings manager (and its login-item manager) whenever either announces a
-// change, and every user action is a call on one of them.
+// The settings window's content: the tab row over the Preferences, Documentation and About tabs,
+// or the document reader while a document is open. The tabs are made once and follow the
+// settings manager in place; every user action is a call on the manager. Ctrl+Tab,
+// Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp switch tabs.
 class SettingsView : public QWidget {
     Q_OBJECT
 
 public:
     explicit SettingsView(SettingsManager& manager, QWidget* parent = nullptr);
+    ~SettingsView() override;
 
-    // The widget tree as it stands; replaced on every rebuild.
-    QWidget* content() const { return m_content; }
-    // Rebuilds now rather than on the next turn of the event loop.
-    void rebuild();
+    // What shows now: the tabs, or the reader.
+    QWidget* content() const;
+    QTabBar* tabBar() const { return m_tabBar; }
+    // The scroll area of a tab (About scrolls itself).
+    QScrollArea* scrollArea(SettingsTab tab) const;
+    DocumentReaderView* reader() const { return m_reader; }
 
 private:
-    void scheduleRebuild();
-    QWidget* makeTabSelector();
-    QWidget* makePreferencesTab();
-    QWidget* makeModeControls();
-    QWidget* makeGeneralSection();
-    QWidget* makeDocumentationTab();
+    void showTab(SettingsTab tab);
+    void showDocument(std::optional<DocumentationDocument> document);
+    void switchTab(int step);
 
     SettingsManager& m_manager;
-    QVBoxLayout* m_layout = nullptr;
-    QWidget* m_content = nullptr;
-    bool m_rebuildScheduled = false;
+    QStackedLayout* m_layout = nullptr;
+    QWidget* m_tabs = nullptr;
+    QTabBar* m_tabBar = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    std::vector<QScrollArea*> m_scrollAreas;
+    DocumentReaderView* m_reader = nullptr;
+    // Where the focus was when a document opened, to return there.
+    QPointer<QWidget> m_focusBeforeReading;
+    std::vector<QShortcut*> m_tabShortcuts;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -7,6 +7,7 @@ namespace nimbrel {
 class SettingsManager;
 
 // The top-level window that holds the settings view; tells the manager when the user closes it.
+// Escape and Ctrl+W close it.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 
@@ -14,6 +15,7 @@ public:
     explicit SettingsWindow(SettingsManager& manager);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -72,13 +72,21 @@ QLabel* TextStyles::label(const QString& text, Style style, Tone tone, int weigh
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(font(style, weight));
-    if (tone != Tone::primary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color(tone));
-        label->setPalette(palette);
-    }
+    apply(label, style, tone, weight);
     return label;
+}
+
+void TextStyles::apply(QLabel* label, Style style, Tone tone, int weight)
+{
+    label->setFont(font(style, weight));
+    if (tone == Tone::primary) {
+        // An empty palette resolves nothing: the label follows its parent's, theme changes too.
+        label->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color(tone));
+    label->setPalette(palette);
 }
 
 QWidget* TextStyles::divider()

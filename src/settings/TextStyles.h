@@ -26,6 +26,8 @@ struct TextStyles {
     // A label in a style and tone, wrapping, its text selectable where it is prose.
     static QLabel* label(const QString& text, Style style, Tone tone = Tone::primary,
                          int weight = -1);
+    // The style and tone for a label made elsewhere; a label's tone may change later.
+    static void apply(QLabel* label, Style style, Tone tone = Tone::primary, int weight = -1);
     static QWidget* divider();
     // A flat button that looks like a link, in the accent colour.
     static QPushButton* linkButton(const QString& text, Style style);

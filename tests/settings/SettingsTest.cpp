@@ -1,109 +1,21 @@
-#include "app/ApplicationCoordinator.h"
-#include "loginitems/MockLoginItemProvider.h"
+#include "SettingsFixture.h"
 #include "offlinedocs/DocumentReaderView.h"
 #include "settings/AboutView.h"
-#include "settings/SettingsManager.h"
-#include "settings/SettingsView.h"
-#include "support/AsyncTesting.h"
-#include "support/ScopedEnvironment.h"
-#include "support/TemporaryDirectory.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
-#include <QToolButton>
-#include <gtest/gtest.h>
+#include <QScrollBar>
+#include <QTabBar>
 
 using namespace nimbrel;
 using nimbrel::testing::runTask;
-using nimbrel::testing::ScopedEnvironment;
-using nimbrel::testing::settle;
-using nimbrel::testing::TemporaryDirectory;
 using Status = LoginItemStatus;
 
 namespace {
 
-// A coordinator that saves to a real preferences file, and a scripted desktop.
-class SettingsTest : public ::testing::Test {
-protected:
-    SettingsTest()
-    {
-        ApplicationCoordinator::Dependencies dependencies;
-        dependencies.preferencesStore = store;
-        dependencies.speedCalculator = std::make_shared<NetworkSpeedCalculator>(std::nullopt, 10.0);
-        dependencies.directionEngine = std::make_shared<DominantDirectionEngine>();
-        coordinator = std::make_shared<ApplicationCoordinator>(dependencies);
-    }
-
-    void makeManager(Status status = Status::notRegistered)
-    {
-        provider = std::make_shared<MockLoginItemProvider>(status);
-        loginItems = std::make_shared<LoginItemManager>(provider, store);
-        manager = std::make_unique<SettingsManager>(*coordinator, coordinator, loginItems);
-        view = std::make_unique<SettingsView>(*manager);
-        view->resize(500, 560);
-    }
-
-    // Runs the deferred rebuild the way the event loop would.
-    void refresh() { settle(); }
-
-    template <typename T>
-    T* find(const QString& name) const
-    {
-        return view->findChild<T*>(name);
-    }
-
-    QRadioButton* radio(const QString& text) const
-    {
-        for (auto* button : view->findChildren<QRadioButton*>()) {
-            if (button->text() == text) {
-                return button;
-            }
-        }
-        return nullptr;
-    }
-
-    QStringList texts() const
-    {
-        QStringList all;
-        for (auto* label : view->content()->findChildren<QLabel*>()) {
-            if (label->isVisibleTo(view.get()) || !view->isVisible()) {
-                all.push_back(label->text());
-            }
-        }
-        return all;
-    }
-
-    AppPreferences stored() const
-    {
-        return PreferencesStore(std::make_shared<UserDefaults>(file)).loadPreferencesNow();
-    }
-
-    void keepScreenshot(const char* name)
-    {
-        if (const auto folder = qgetenv("NIMBREL_SETTINGS_SCREENSHOTS"); !folder.isEmpty()) {
-            view->show();
-            refresh();
-            view->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
-                              QString::fromLatin1(name) + QStringLiteral(".png"));
-        }
-    }
-
-    TemporaryDirectory folder;
-    ScopedEnvironment configHome{"XDG_CONFIG_HOME", folder.path().c_str()};
-    std::filesystem::path file = folder.path() / "nimbrel/preferences.json";
-    std::shared_ptr<PreferencesStore> store =
-        std::make_shared<PreferencesStore>(std::make_shared<UserDefaults>(file));
-    std::shared_ptr<ApplicationCoordinator> coordinator;
-    std::shared_ptr<MockLoginItemProvider> provider;
-    std::shared_ptr<LoginItemManager> loginItems;
-    std::unique_ptr<SettingsManager> manager;
-    std::unique_ptr<SettingsView> view;
-};
+using SettingsTest = nimbrel::testing::SettingsFixture;
 
 TEST_F(SettingsTest, EachDisplayModeIsSavedAppliedAndSwapsTheControls)
 {
@@ -115,7 +27,7 @@ TEST_F(SettingsTest, EachDisplayModeIsSavedAppliedAndSwapsTheControls)
     refresh();
     EXPECT_EQ(stored().displayMode, DisplayMode::singleDirectionManual);
     EXPECT_EQ(coordinator->preferences.get().displayMode, DisplayMode::singleDirectionManual);
-    EXPECT_EQ(find<QWidget>(QStringLiteral("bothDirectionsStylePicker")), nullptr);
+    EXPECT_EQ(find<QWidget>(QStringLiteral("bothDirectionsStylePicker")), nullptr) << "hidden";
     ASSERT_NE(find<QWidget>(QStringLiteral("directionPicker")), nullptr);
     ASSERT_NE(find<QWidget>(QStringLiteral("arrowStylePicker")), nullptr);
 
@@ -236,13 +148,16 @@ TEST_F(SettingsTest, WhileTheDesktopIsAskedTheToggleWaits)
 TEST_F(SettingsTest, DocumentsOpenFromTheTabAndTheAboutPageAndBackReturns)
 {
     makeManager();
-    find<QToolButton>(QStringLiteral("tab-Documentation"))->click();
+    auto* tabs = find<QTabBar>(QStringLiteral("settingsTabs"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
     refresh();
+    EXPECT_EQ(manager->selectedTab.get(), SettingsTab::documentation);
     keepScreenshot("documentation");
     ASSERT_NE(find<QScrollArea>(QStringLiteral("tabScroll")), nullptr);
     find<QPushButton>(QStringLiteral("document-USAGE_GUIDE"))->click();
     refresh();
-    auto* reader = qobject_cast<DocumentReaderView*>(view->content());
+    auto* reader = view->reader();
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->document(), DocumentationDocument::usageGuide);
     keepScreenshot("document");
@@ -251,7 +166,8 @@ TEST_F(SettingsTest, DocumentsOpenFromTheTabAndTheAboutPageAndBackReturns)
     EXPECT_NE(find<QPushButton>(QStringLiteral("document-USAGE_GUIDE")), nullptr)
         << "back on the Documentation tab";
 
-    find<QToolButton>(QStringLiteral("tab-About"))->click();
+    EXPECT_EQ(view->reader(), nullptr);
+    tabs->setCurrentIndex(2);
     refresh();
     keepScreenshot("about");
     EXPECT_EQ(find<QScrollArea>(QStringLiteral("tabScroll")), nullptr);
@@ -267,8 +183,9 @@ TEST_F(SettingsTest, DocumentsOpenFromTheTabAndTheAboutPageAndBackReturns)
     for (const auto& [title, document] : links) {
         QPushButton* link = nullptr;
         for (auto* button : view->findChildren<QPushButton*>()) {
-            if (QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) ==
-                title) {
+            if (button->isVisibleTo(view.get()) &&
+                QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) ==
+                    title) {
                 link = button;
             }
         }
@@ -282,31 +199,51 @@ TEST_F(SettingsTest, DocumentsOpenFromTheTabAndTheAboutPageAndBackReturns)
     }
 }
 
-TEST_F(SettingsTest, TheWindowIsMadeOnceKeptWhenClosedAndRebuiltAfterAClose)
+TEST_F(SettingsTest, AClosedWindowIsReleasedAndTheNextOpensWhereItWas)
 {
     makeManager();
+    view.reset();
     manager->showSettingsWindow();
-    QWidget* first = manager->window();
+    QPointer<QWidget> first = manager->window();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Nimbrel Settings"));
     EXPECT_EQ(first->minimumSize(), QSize(460, 500));
     manager->showSettingsWindow();
-    EXPECT_EQ(manager->window(), first);
+    EXPECT_EQ(manager->window(), first) << "one window at a time";
     EXPECT_TRUE(manager->isWindowOpen());
 
-    manager->selectedTab.set(SettingsTab::about);
-    first->close(); // by the user
+    // Scrolled down the Documentation tab, then closed by the user. (Shorter than it may be, so
+    // that there is something to scroll.)
+    for (QWidget* widget :
+         {first.data(), static_cast<QWidget*>(first->findChild<SettingsView*>())}) {
+        widget->setMinimumSize(0, 0);
+    }
+    first->resize(480, 300);
+    manager->selectedTab.set(SettingsTab::documentation);
+    refresh();
+    auto* documentation = first->findChild<SettingsView*>()->scrollArea(SettingsTab::documentation);
+    ASSERT_GT(documentation->verticalScrollBar()->maximum(), 20);
+    documentation->verticalScrollBar()->setValue(20);
+    first->close();
     EXPECT_FALSE(manager->isWindowOpen());
+    refresh();
+    EXPECT_EQ(first, nullptr) << "its widgets are released";
+
     manager->showSettingsWindow();
-    EXPECT_EQ(manager->window(), first);
+    QWidget* second = manager->window();
+    ASSERT_NE(second, nullptr);
+    for (QWidget* widget : {second, static_cast<QWidget*>(second->findChild<SettingsView*>())}) {
+        widget->setMinimumSize(0, 0);
+    }
+    second->resize(480, 300);
+    refresh();
+    auto* reopened = second->findChild<SettingsView*>();
+    EXPECT_EQ(reopened->tabBar()->currentIndex(), 1);
+    EXPECT_EQ(reopened->scrollArea(SettingsTab::documentation)->verticalScrollBar()->value(), 20);
 
     manager->closeSettingsWindow();
+    EXPECT_EQ(manager->window(), nullptr);
     EXPECT_FALSE(manager->isWindowOpen());
-    settle();
-    manager->showSettingsWindow();
-    EXPECT_NE(manager->window(), nullptr);
-    EXPECT_EQ(manager->selectedTab.get(), SettingsTab::about);
-    manager->closeSettingsWindow();
 }
 
 TEST_F(SettingsTest, TheWindowFollowsThePublishedChoicesAndChangesOnlyTheClickedOne)

@@ -1,0 +1,311 @@
+#include "PreferencesPage.h"
+
+#include "GeneralSection.h"
+#include "PreviewBox.h"
+#include "SettingsManager.h"
+#include "TextStyles.h"
+#include "base/PlatformTexts.h"
+#include "menubar/MenuBarAppearance.h"
+#include "offlinedocs/SymbolIcons.h"
+#include "preferences/AppConfiguration.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace nimbrel {
+
+namespace {
+
+using Style = TextStyles::Style;
+using Tone = TextStyles::Tone;
+using Part = PreviewBox::Part;
+
+const QString fast = QStringLiteral("2.45 MB/s");
+const QString slow = QStringLiteral("120 KB/s");
+
+QString down()
+{
+    return toQString(MenuBarAppearance::downloadSymbol);
+}
+
+QString up()
+{
+    return toQString(MenuBarAppearance::uploadSymbol);
+}
+
+QVBoxLayout* column(QWidget* owner, int spacing)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+QLabel* subheading(const QString& text)
+{
+    return TextStyles::label(text, Style::subheadline, Tone::primary, QFont::Medium);
+}
+
+QLabel* description()
+{
+    auto* label = TextStyles::label({}, Style::caption, Tone::secondary);
+    label->setObjectName(QStringLiteral("modeDescription"));
+    return label;
+}
+
+template <typename E>
+Choices<E> choices(const QString& objectName, const QString& title,
+                   const std::vector<std::pair<E, QString>>& options,
+                   Qt::Orientation orientation = Qt::Vertical)
+{
+    QStringList titles;
+    std::vector<E> values;
+    for (const auto& [value, text] : options) {
+        values.push_back(value);
+        titles.push_back(text);
+    }
+    return Choices<E>(new ChoiceGroup(objectName, title, titles, orientation), std::move(values));
+}
+
+// Reports each choice of `choices` to `apply` with its value.
+template <typename E, typename Apply>
+void onChoice(QObject* context, const Choices<E>& choices, Apply apply)
+{
+    QObject::connect(choices.group(), &ChoiceGroup::chosen, context,
+                     [choices, apply](int index) { apply(choices.value(index)); });
+}
+
+Choices<SingleDirectionArrowStyle> arrowChoices(const QString& objectName)
+{
+    return choices<SingleDirectionArrowStyle>(
+        objectName, QStringLiteral("Arrow Visibility"),
+        {{SingleDirectionArrowStyle::withArrow, QStringLiteral("With Arrow")},
+         {SingleDirectionArrowStyle::withoutArrows, QStringLiteral("Without Arrows")}},
+        Qt::Horizontal);
+}
+
+QLabel* logoThumbnail()
+{
+    auto* logo = new QLabel;
+    logo->setObjectName(QStringLiteral("headerLogo"));
+    logo->setFixedSize(40, 40);
+    const QImage image = applicationLogo();
+    if (image.isNull()) {
+        logo->setPixmap(symbolIcon("network", TextStyles::color(Tone::accent)).pixmap(32));
+        logo->setAlignment(Qt::AlignCenter);
+        return logo;
+    }
+    logo->setPixmap(roundedPixmap(image, 40, 8));
+    return logo;
+}
+
+} // namespace
+
+PreferencesPage::PreferencesPage(SettingsManager& manager, QWidget* parent)
+    : QWidget(parent), m_manager(manager)
+{
+    setObjectName(QStringLiteral("preferencesPage"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(20, 12, 20, 12);
+    stack->setSpacing(12);
+    stack->addWidget(makeHeader());
+    stack->addWidget(TextStyles::divider());
+
+    auto* display = new QVBoxLayout;
+    display->setSpacing(8);
+    display->addWidget(TextStyles::label(QStringLiteral("Display Mode"), Style::headline));
+    m_displayMode = choices<DisplayMode>(
+        QStringLiteral("displayModePicker"), QStringLiteral("Display Mode"),
+        {{DisplayMode::bothDirections, QStringLiteral("Both Directions")},
+         {DisplayMode::singleDirectionManual, QStringLiteral("Single Direction — Manual")},
+         {DisplayMode::singleDirectionAutomatic, QStringLiteral("Single Direction — Automatic")}});
+    onChoice(this, *m_displayMode, [this](DisplayMode mode) { m_manager.updateDisplayMode(mode); });
+    display->addWidget(m_displayMode->group());
+    auto* modeControls = new QWidget;
+    modeControls->setObjectName(QStringLiteral("modeControls"));
+    auto* modeStack = column(modeControls, 0);
+    modeStack->setContentsMargins(4, 4, 0, 0);
+    modeStack->addWidget(makeBothDirectionsControls());
+    modeStack->addWidget(makeManualControls());
+    modeStack->addWidget(makeAutomaticControls());
+    display->addWidget(modeControls);
+    stack->addLayout(display);
+    stack->addWidget(TextStyles::divider());
+    stack->addWidget(new GeneralSection(manager));
+    stack->addStretch(1);
+
+    m_subscription = m_manager.preferences.subscribe([this](const auto&) { scheduleUpdate(); });
+    update();
+}
+
+QWidget* PreferencesPage::makeHeader()
+{
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    row->addWidget(logoThumbnail());
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(TextStyles::label(toQString(AppConfiguration::appName), Style::headline,
+                                       Tone::primary, QFont::DemiBold));
+    auto* version = TextStyles::label(
+        QStringLiteral("Version %1 • %2")
+            .arg(QString::fromStdString(AppConfiguration::Version::versionString()),
+                 toQString(PlatformTexts::tagline)),
+        Style::subheadline, Tone::secondary);
+    version->setObjectName(QStringLiteral("headerVersion"));
+    version->setWordWrap(false);
+    names->addWidget(version);
+    row->addLayout(names);
+    row->addStretch(1);
+    return header;
+}
+
+QWidget* PreferencesPage::makeBothDirectionsControls()
+{
+    m_bothDirectionsControls = new QWidget;
+    m_bothDirectionsControls->setObjectName(QStringLiteral("bothDirectionsControls"));
+    auto* stack = column(m_bothDirectionsControls, 8);
+    stack->addWidget(subheading(QStringLiteral("Presentation Style")));
+    m_bothDirectionsStyle = choices<BothDirectionsStyle>(
+        QStringLiteral("bothDirectionsStylePicker"), QStringLiteral("Presentation Style"),
+        {{BothDirectionsStyle::separateSpeeds, QStringLiteral("Separate Speeds")},
+         {BothDirectionsStyle::combinedArrows, QStringLiteral("Combined Arrows")},
+         {BothDirectionsStyle::withoutArrows, QStringLiteral("Without Arrows")}});
+    onChoice(this, *m_bothDirectionsStyle,
+             [this](BothDirectionsStyle style) { m_manager.updateBothDirectionsStyle(style); });
+    stack->addWidget(m_bothDirectionsStyle->group());
+    m_bothDirectionsDescription = description();
+    stack->addWidget(m_bothDirectionsDescription);
+    m_bothDirectionsPreview = new PreviewBox;
+    stack->addWidget(m_bothDirectionsPreview);
+    return m_bothDirectionsControls;
+}
+
+QWidget* PreferencesPage::makeManualControls()
+{
+    m_manualControls = new QWidget;
+    m_manualControls->setObjectName(QStringLiteral("manualControls"));
+    auto* stack = column(m_manualControls, 8);
+    stack->addWidget(subheading(QStringLiteral("Selected Direction")));
+    m_manualDirection = choices<NetworkDirection>(
+        QStringLiteral("directionPicker"), QStringLiteral("Selected Direction"),
+        {{NetworkDirection::download, QStringLiteral("Download")},
+         {NetworkDirection::upload, QStringLiteral("Upload")}},
+        Qt::Horizontal);
+    onChoice(this, *m_manualDirection,
+             [this](NetworkDirection direction) { m_manager.updateManualDirection(direction); });
+    stack->addWidget(m_manualDirection->group());
+    stack->addWidget(subheading(QStringLiteral("Arrow Visibility")));
+    m_manualArrows = arrowChoices(QStringLiteral("arrowStylePicker"));
+    onChoice(this, *m_manualArrows, [this](SingleDirectionArrowStyle style) {
+        m_manager.updateSingleDirectionArrowStyle(style);
+    });
+    stack->addWidget(m_manualArrows->group());
+    m_manualDescription = description();
+    stack->addWidget(m_manualDescription);
+    m_manualPreview = new PreviewBox;
+    stack->addWidget(m_manualPreview);
+    return m_manualControls;
+}
+
+QWidget* PreferencesPage::makeAutomaticControls()
+{
+    m_automaticControls = new QWidget;
+    m_automaticControls->setObjectName(QStringLiteral("automaticControls"));
+    auto* stack = column(m_automaticControls, 8);
+    stack->addWidget(subheading(QStringLiteral("Arrow Visibility")));
+    m_automaticArrows = arrowChoices(QStringLiteral("arrowStylePicker"));
+    onChoice(this, *m_automaticArrows, [this](SingleDirectionArrowStyle style) {
+        m_manager.updateSingleDirectionArrowStyle(style);
+    });
+    stack->addWidget(m_automaticArrows->group());
+    auto* text = description();
+    text->setText(QStringLiteral("Automatically displays the direction currently carrying the "
+                                 "dominant traffic using hysteresis switching."));
+    stack->addWidget(text);
+    m_automaticPreview = new PreviewBox;
+    stack->addWidget(m_automaticPreview);
+    return m_automaticControls;
+}
+
+void PreferencesPage::scheduleUpdate()
+{
+    // The manager announces a change before it stores it, often from inside a control's own
+    // signal: update once, on the next turn, from the stored value.
+    if (m_updateScheduled) {
+        return;
+    }
+    m_updateScheduled = true;
+    QTimer::singleShot(0, this, [this] { update(); });
+}
+
+void PreferencesPage::update()
+{
+    m_updateScheduled = false;
+    const AppPreferences preferences = m_manager.preferences.get();
+    const auto downloadColor = MenuBarAppearance::downloadColor;
+    const auto uploadColor = MenuBarAppearance::uploadColor;
+    const bool withArrow =
+        preferences.singleDirectionArrowStyle == SingleDirectionArrowStyle::withArrow;
+
+    m_displayMode->show(preferences.displayMode);
+    m_bothDirectionsControls->setVisible(preferences.displayMode == DisplayMode::bothDirections);
+    m_manualControls->setVisible(preferences.displayMode == DisplayMode::singleDirectionManual);
+    m_automaticControls->setVisible(preferences.displayMode ==
+                                    DisplayMode::singleDirectionAutomatic);
+
+    m_bothDirectionsStyle->show(preferences.bothDirectionsStyle);
+    switch (preferences.bothDirectionsStyle) {
+    case BothDirectionsStyle::separateSpeeds:
+        m_bothDirectionsDescription->setText(
+            QStringLiteral("Display download and upload speeds independently."));
+        m_bothDirectionsPreview->showSample({{Part{down(), downloadColor}, Part{fast, {}}},
+                                             {Part{up(), uploadColor}, Part{slow, {}}}});
+        break;
+    case BothDirectionsStyle::combinedArrows:
+        m_bothDirectionsDescription->setText(
+            QStringLiteral("Display both direction arrows with the speed of the currently "
+                           "dominant direction."));
+        m_bothDirectionsPreview->showSample(
+            {{Part{down(), downloadColor}, Part{up(), uploadColor}, Part{fast, {}}}});
+        break;
+    case BothDirectionsStyle::withoutArrows:
+        m_bothDirectionsDescription->setText(
+            QStringLiteral("Display download and upload speeds independently with compact text "
+                           "labels."));
+        m_bothDirectionsPreview->showSample(
+            {{Part{toQString(MenuBarAppearance::downloadLabel), downloadColor}, Part{fast, {}}},
+             {Part{toQString(MenuBarAppearance::uploadLabel), uploadColor}, Part{slow, {}}}});
+        break;
+    }
+
+    m_manualDirection->show(preferences.manualDirection);
+    m_manualArrows->show(preferences.singleDirectionArrowStyle);
+    const bool download = preferences.manualDirection == NetworkDirection::download;
+    m_manualDescription->setText(
+        QStringLiteral("Continuously display %1 speed. Dominant direction switching will not "
+                       "override this.")
+            .arg(download ? QStringLiteral("download") : QStringLiteral("upload")));
+    PreviewBox::Group manual;
+    if (withArrow) {
+        manual.push_back(download ? Part{down(), downloadColor} : Part{up(), uploadColor});
+    }
+    manual.push_back(Part{download ? fast : slow, {}});
+    m_manualPreview->showSample({manual});
+
+    m_automaticArrows->show(preferences.singleDirectionArrowStyle);
+    PreviewBox::Group automatic;
+    if (withArrow) {
+        automatic.push_back(Part{down(), downloadColor});
+    }
+    automatic.push_back(Part{fast, {}});
+    m_automaticPreview->showSample(
+        {automatic}, withArrow ? QStringLiteral("(switches to ↑ when upload dominates)")
+                               : QStringLiteral("(switches to upload speed when dominant)"));
+}
+
+} // namespace nimbrel

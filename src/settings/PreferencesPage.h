@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ChoiceGroup.h"
+#include "base/ObservableProperty.h"
+#include "preferences/AppPreferences.h"
+
+#include <vector>
+
+#include <QWidget>
+
+class QLabel;
+
+namespace nimbrel {
+
+class PreviewBox;
+class SettingsManager;
+
+// The Preferences tab: the display mode with the controls, description and preview of the chosen
+// mode, and the General section. Made once; a change of the preferences updates the choices,
+// texts, previews and which mode's controls show, so the keyboard focus stays where it is.
+class PreferencesPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PreferencesPage(SettingsManager& manager, QWidget* parent = nullptr);
+
+private:
+    QWidget* makeHeader();
+    QWidget* makeBothDirectionsControls();
+    QWidget* makeManualControls();
+    QWidget* makeAutomaticControls();
+    void scheduleUpdate();
+    void update();
+
+    SettingsManager& m_manager;
+    std::optional<Choices<DisplayMode>> m_displayMode;
+    std::optional<Choices<BothDirectionsStyle>> m_bothDirectionsStyle;
+    std::optional<Choices<NetworkDirection>> m_manualDirection;
+    std::optional<Choices<SingleDirectionArrowStyle>> m_manualArrows;
+    std::optional<Choices<SingleDirectionArrowStyle>> m_automaticArrows;
+    QWidget* m_bothDirectionsControls = nullptr;
+    QWidget* m_manualControls = nullptr;
+    QWidget* m_automaticControls = nullptr;
+    QLabel* m_bothDirectionsDescription = nullptr;
+    QLabel* m_manualDescription = nullptr;
+    PreviewBox* m_bothDirectionsPreview = nullptr;
+    PreviewBox* m_manualPreview = nullptr;
+    PreviewBox* m_automaticPreview = nullptr;
+    bool m_updateScheduled = false;
+    Subscription m_subscription;
+};
+
+} // namespace nimbrel
