@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include <QFont>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
 namespace nimbrel {
 
 namespace {
@@ -37,6 +42,105 @@ std::string lowercase(std::string_view text)
     return lower;
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// A rule: three or more of one of - * _, with only blanks between them.
+bool isRule(std::string_view text)
+{
+    const char mark = text.front();
+    if (mark != '-' && mark != '*' && mark != '_') {
+        return false;
+    }
+    int marks = 0;
+    for (const char c : text) {
+        if (c == mark) {
+            ++marks;
+        } else if (!isBlank(c)) {
+            return false;
+        }
+    }
+    return marks >= 3;
+}
+
+// The text is one block's inline content, but a markdown reader would take some beginnings for a
+// block of their own (a heading, a list item, a quote, a rule, a fence, a link definition) and
+// drop their markers: a backslash keeps such a marker as text.
+std::string keptAsInline(std::string_view text)
+{
+    // Leading blanks are never shown, and four of them would start a code block.
+    const auto start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    std::string kept(text.substr(start));
+    const auto endsMarker = [&kept](std::size_t at) {
+        return at == kept.size() || isBlank(kept[at]);
+    };
+    const auto digits = kept.find_first_not_of("0123456789");
+    if (digits > 0 && digits <= 9 && digits < kept.size() &&
+        (kept[digits] == '.' || kept[digits] == ')') && endsMarker(digits + 1)) {
+        kept.insert(digits, "\\"); // 1\. is a number, not a list
+        return kept;
+    }
+    const auto hashes = std::min(kept.find_first_not_of('#'), kept.size());
+    const bool heading = hashes >= 1 && hashes <= 6 && endsMarker(hashes);
+    const bool bullet = (kept[0] == '-' || kept[0] == '+' || kept[0] == '*') && endsMarker(1);
+    const bool fence = kept.starts_with("```") || kept.starts_with("~~~");
+    const auto close = kept.find(']');
+    const bool definition = kept[0] == '[' && close != std::string::npos &&
+                            close + 1 < kept.size() && kept[close + 1] == ':';
+    if (heading || bullet || fence || definition || kept[0] == '>' || isRule(kept)) {
+        kept.insert(0, "\\");
+    }
+    return kept;
+}
+
+struct Span {
+    bool code = false;
+    bool strong = false;
+    bool emphasis = false;
+    std::string link;
+};
+
+Span spanOf(const QTextCharFormat& format)
+{
+    Span span;
+    span.code = format.fontFixedPitch() ||
+                format.fontFamilies().toStringList().contains(QStringLiteral("monospace"));
+    span.strong = format.fontWeight() >= QFont::DemiBold;
+    span.emphasis = format.fontItalic();
+    if (format.isAnchor()) {
+        span.link = format.anchorHref().toStdString();
+    }
+    return span;
+}
+
+void appendSpan(std::string& html, const Span& span, std::string_view text)
+{
+    if (span.strong) {
+        html += "<b>";
+    }
+    if (span.emphasis) {
+        html += "<i>";
+    }
+    if (span.code) {
+        html += "<code>";
+    }
+    appendEscaped(html, text);
+    if (span.code) {
+        html += "</code>";
+    }
+    if (span.emphasis) {
+        html += "</i>";
+    }
+    if (span.strong) {
+        html += "</b>";
+    }
+}
+
 } // namespace
 
 bool isOpenableLink(std::string_view url)
@@ -48,48 +152,45 @@ bool isOpenableLink(std::string_view url)
 
 std::string inlineMarkdownToHtml(std::string_view text)
 {
+    // Qt's markdown reader (md4c) follows CommonMark's inline rules: flanking, intraword
+    // underscores, escapes, code spans, nested parentheses in links. Raw HTML is read as text.
+    QTextDocument document;
+    document.setMarkdown(QString::fromStdString(keptAsInline(text)),
+                         QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectCommonMark |
+                                                         QTextDocument::MarkdownNoHTML));
     std::string html;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::string_view rest = text.substr(i);
-        if (rest.starts_with("`")) {
-            const auto end = rest.find('`', 1);
-            if (end != std::string_view::npos) {
-                html += "<code>";
-                appendEscaped(html, rest.substr(1, end - 1));
-                html += "</code>";
-                i += end + 1;
-                continue;
-            }
-        } else if (rest.starts_with("**")) {
-            const auto end = rest.find("**", 2);
-            if (end != std::string_view::npos && end > 2) {
-                html += "<b>" + inlineMarkdownToHtml(rest.substr(2, end - 2)) + "</b>";
-                i += end + 2;
-                continue;
-            }
-        } else if (rest.starts_with("*") || rest.starts_with("_")) {
-            const auto end = rest.find(rest.front(), 1);
-            if (end != std::string_view::npos && end > 1) {
-                html += "<i>" + inlineMarkdownToHtml(rest.substr(1, end - 1)) + "</i>";
-                i += end + 1;
-                continue;
-            }
-        } else if (rest.starts_with("[")) {
-            const auto close = rest.find("](");
-            const auto end = close == std::string_view::npos ? close : rest.find(')', close);
-            if (end != std::string_view::npos) {
-                const std::string_view label = rest.substr(1, close - 1);
-                const std::string_view url = rest.substr(close + 2, end - close - 2);
-                html += "<a href=\"";
-                appendEscaped(html, url);
-                html += "\">" + inlineMarkdownToHtml(label) + "</a>";
-                i += end + 1;
-                continue;
-            }
+    std::string openLink;
+    bool firstBlock = true;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!firstBlock) {
+            html += ' ';
         }
-        appendEscaped(html, rest.substr(0, 1));
-        ++i;
+        firstBlock = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || fragment.charFormat().isImageFormat()) {
+                continue; // the documents never load images
+            }
+            const Span span = spanOf(fragment.charFormat());
+            if (span.link != openLink) {
+                if (!openLink.empty()) {
+                    html += "</a>";
+                }
+                if (!span.link.empty()) {
+                    html += "<a href=\"";
+                    appendEscaped(html, span.link);
+                    html += "\">";
+                }
+                openLink = span.link;
+            }
+            // A soft line break inside the block reads as a space.
+            const std::string part =
+                fragment.text().replace(QChar::LineSeparator, QLatin1Char(' ')).toStdString();
+            appendSpan(html, span, part);
+        }
+    }
+    if (!openLink.empty()) {
+        html += "</a>";
     }
     return html;
 }

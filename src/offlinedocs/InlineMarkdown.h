@@ -5,9 +5,10 @@
 
 namespace nimbrel {
 
-// Inline markdown of a block's text as HTML for a rich-text label: **strong**, *emphasis* (or
-// _emphasis_), `code` and [links](url). Everything else is escaped, so the text can never add
-// markup of its own; an unmatched marker stays as it is.
+// Inline markdown of a block's text as HTML for a rich-text label, by CommonMark's rules:
+// **strong**, *emphasis* (or _emphasis_), `code`, [links](url), <autolinks> and backslash
+// escapes. Everything else is escaped, so the text can never add markup of its own (raw HTML
+// reads as text, images are left out); a marker that opens nothing stays as it is.
 std::string inlineMarkdownToHtml(std::string_view text);
 
 // Only web and mail links leave the reader; never a file path or another scheme.

@@ -146,13 +146,47 @@ TEST_F(DocumentReaderViewTest, BackClosesOnceAndAnEmptyDocumentShowsNoBlocks)
     EXPECT_EQ(closes, 1);
 }
 
-TEST(InlineMarkdown, UnmatchedMarkersStayAndEverythingIsEscaped)
+TEST(InlineMarkdown, SpansFollowCommonMarkAndEverythingElseIsEscaped)
 {
-    EXPECT_EQ(inlineMarkdownToHtml("2 * 3 = 6 & a_b"), "2 * 3 = 6 &amp; a_b");
-    EXPECT_EQ(inlineMarkdownToHtml("**strong _and soft_** *"), "<b>strong <i>and soft</i></b> *");
-    EXPECT_EQ(inlineMarkdownToHtml("[x](\"onmouseover=\")"),
-              "<a href=\"&quot;onmouseover=&quot;\">x</a>");
-    EXPECT_EQ(inlineMarkdownToHtml("`<tag>`"), "<code>&lt;tag&gt;</code>");
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        // Underscores inside a word are text, and so are markers that open nothing.
+        {"XDG_CONFIG_HOME_DIR", "XDG_CONFIG_HOME_DIR"},
+        {"snake_case_name and _emphasis_", "snake_case_name and <i>emphasis</i>"},
+        {"2 * 3 * 4", "2 * 3 * 4"},
+        {"2 * 3 = 6 & a_b", "2 * 3 = 6 &amp; a_b"},
+        {"**strong _and soft_** *", "<b>strong </b><b><i>and soft</i></b> *"},
+        {"a*b*c", "a<i>b</i>c"},
+        // Escapes.
+        {"\\*not emphasis\\*", "*not emphasis*"},
+        {"a \\_b\\_ c", "a _b_ c"},
+        // Code spans hold anything, backticks too when fenced by more of them.
+        {"`<tag>`", "<code>&lt;tag&gt;</code>"},
+        {"``a `tick` here``", "<code>a `tick` here</code>"},
+        {"`*not emphasis*`", "<code>*not emphasis*</code>"},
+        // Links, with balanced parentheses in the address; the address is escaped.
+        {"[the spec](https://example.org/a_(b)_c)",
+         "<a href=\"https://example.org/a_(b)_c\">the spec</a>"},
+        {"see [**bold** link](https://x.org) now",
+         "see <a href=\"https://x.org\"><b>bold</b> link</a> now"},
+        {"<https://example.org>", "<a href=\"https://example.org\">https://example.org</a>"},
+        {"[x](\"onmouseover=\")", "<a href=\"&quot;onmouseover=&quot;\">x</a>"},
+        // Raw HTML and images never become markup.
+        {"<b onclick=\"x\">hi</b>", "&lt;b onclick=&quot;x&quot;&gt;hi&lt;/b&gt;"},
+        {"an ![image](file:///etc/passwd) here", "an  here"},
+        // Beginnings that would make a block of their own stay text.
+        {"1. First", "1. First"},
+        {"2) Second", "2) Second"},
+        {"- dash", "- dash"},
+        {"# hash", "# hash"},
+        {"> quoted", "&gt; quoted"},
+        {"***", "***"},
+        {"[label]: https://example.org", "[label]: https://example.org"},
+        {"    indented", "indented"},
+        {"", ""},
+    };
+    for (const auto& [markdown, html] : cases) {
+        EXPECT_EQ(inlineMarkdownToHtml(markdown), html) << markdown;
+    }
 }
 
 } // namespace
