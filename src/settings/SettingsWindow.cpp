@@ -3,6 +3,7 @@
 #include "SettingsManager.h"
 #include "SettingsView.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -10,8 +11,34 @@
 
 namespace nimbrel {
 
+namespace {
+
+// A top-level widget is a "client" area to assistive technologies; this one is a window, which
+// screen readers announce by its title when it opens or comes forward.
+class SettingsWindowAccessible : public QAccessibleWidget {
+public:
+    explicit SettingsWindowAccessible(QWidget* window)
+        : QAccessibleWidget(window, QAccessible::Window)
+    {}
+};
+
+QAccessibleInterface* settingsWindowAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("nimbrel::SettingsWindow") && object->isWidgetType()) {
+        return new SettingsWindowAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
 SettingsWindow::SettingsWindow(SettingsManager& manager) : m_manager(manager)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(settingsWindowAccessible);
+        return true;
+    }();
+    (void)installed;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SettingsView(manager));

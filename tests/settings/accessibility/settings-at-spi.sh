@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Runs Nimbrel on its own X server and session bus with the accessibility bus switched on, as a
+# screen reader switches it on; opens the settings window by starting Nimbrel a second time, as a
+# user would; then reads and uses the window over AT-SPI (settings_at_spi.py).
+#
+# Usage: settings-at-spi.sh <nimbrel program>
+# Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool is a failure.
+set -euo pipefail
+nimbrel_program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+
+missing=()
+for tool in Xvfb dbus-run-session gdbus /usr/libexec/at-spi-bus-launcher; do
+    command -v "$tool" > /dev/null || missing+=("$tool")
+done
+/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2> /dev/null \
+    || missing+=("Python's AT-SPI bindings (python3-gi, gir1.2-atspi-2.0)")
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "skipped: missing ${missing[*]} (make test installs them)"
+    [ "${CI:-}" = true ] && exit 1
+    exit 77
+fi
+
+scratch=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null || true; fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# A display of our own: the first free number from 140.
+display=140
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+    display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+done
+
+mkdir -p "$scratch/config/nimbrel" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+cat > "$scratch/config/nimbrel/preferences.json" << 'JSON'
+{"displayMode": "singleDirectionManual", "manualDirection": "upload",
+ "singleDirectionArrowStyle": "withoutArrows"}
+JSON
+
+export DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
+export QT_QPA_PLATFORM=xcb NIMBREL_PROGRAM="$nimbrel_program" HERE="$here" SCRATCH="$scratch"
+dbus-run-session -- bash -c '
+    set -euo pipefail
+    # What a screen reader does when it starts: the accessibility bus comes up (activated on the
+    # session bus) and says a screen reader is running.
+    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+        --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled \
+        "<true>" > /dev/null
+    "$NIMBREL_PROGRAM" > "$SCRATCH/nimbrel.log" 2>&1 &
+    nimbrel=$!
+    sleep 2
+    # A second start opens the running program'"'"'s settings window.
+    "$NIMBREL_PROGRAM" >> "$SCRATCH/nimbrel.log" 2>&1 || true
+    status=0
+    /usr/bin/python3 "$HERE/settings_at_spi.py" "$XDG_CONFIG_HOME/nimbrel/preferences.json" \
+        || status=$?
+    kill "$nimbrel" 2> /dev/null || true
+    wait "$nimbrel" 2> /dev/null || true
+    if [ "$status" -ne 0 ]; then
+        echo "--- nimbrel log"; cat "$SCRATCH/nimbrel.log"
+    fi
+    exit "$status"
+'

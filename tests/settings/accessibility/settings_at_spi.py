@@ -1,0 +1,155 @@
+#!/usr/bin/python3
+"""Reads Nimbrel's open settings window the way a screen reader does, over AT-SPI, and makes a
+choice through a radio button's accessibility action; then checks the preferences file.
+
+Usage: settings_at_spi.py <preferences.json>
+Exits 0 when everything reads and applies as it should, 1 with the reasons otherwise.
+"""
+import json
+import sys
+import time
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+# Debian 12's bindings mark the action calls deprecated, with nothing that replaces them there.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+
+preferences_file = sys.argv[1]
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for index in range(node.get_child_count()):
+        yield from walk(node.get_child_at_index(index), depth + 1)
+
+
+def states(node):
+    return node.get_state_set()
+
+
+def find_window(timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        desktop = Atspi.get_desktop(0)
+        for index in range(desktop.get_child_count()):
+            application = desktop.get_child_at_index(index)
+            if application is None:
+                continue
+            for window_index in range(application.get_child_count()):
+                window = application.get_child_at_index(window_index)
+                if window is not None and window.get_name() == "Nimbrel Settings":
+                    return window
+        time.sleep(0.2)
+    return None
+
+
+def showing(window, role):
+    return [node for node in walk(window)
+            if node.get_role() == role and states(node).contains(Atspi.StateType.SHOWING)]
+
+
+def by_name(nodes, name):
+    return next((node for node in nodes if node.get_name() == name), None)
+
+
+def action_names(node):
+    return [node.get_action_name(index) for index in range(node.get_n_actions())]
+
+
+def action_index(node, name):
+    names = action_names(node)
+    return names.index(name) if name in names else -1
+
+
+def stored():
+    with open(preferences_file, encoding="utf-8") as file:
+        return json.load(file)
+
+
+def wait_for(predicate, timeout=5.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.1)
+    return predicate()
+
+
+window = find_window(20)
+if window is None:
+    print("FAIL: no window named 'Nimbrel Settings' on the accessibility bus")
+    sys.exit(1)
+print("found", window.get_role_name(), repr(window.get_name()))
+check(window.get_role() == Atspi.Role.FRAME, "the settings window is a frame, as windows are")
+
+# The tab row: a page-tab list whose selected tab is Preferences.
+tabs = showing(window, Atspi.Role.PAGE_TAB)
+print("tabs:", [(tab.get_name(), states(tab).contains(Atspi.StateType.SELECTED)) for tab in tabs])
+check([tab.get_name() for tab in tabs] == ["Preferences", "Documentation", "About"],
+      "the tab row names the three tabs")
+check([states(tab).contains(Atspi.StateType.SELECTED) for tab in tabs] == [True, False, False],
+      "the tab row says Preferences is selected")
+
+# The radio buttons say which are checked: the stored choices.
+radios = showing(window, Atspi.Role.RADIO_BUTTON)
+checked = [radio.get_name() for radio in radios if states(radio).contains(Atspi.StateType.CHECKED)]
+print("checked radio buttons:", checked)
+check(checked == ["Single Direction — Manual", "Upload", "Without Arrows"],
+      "the checked radio buttons are the stored choices")
+check(all(radio.get_name() for radio in radios), "every radio button has a name")
+
+switch = by_name(showing(window, Atspi.Role.CHECK_BOX), "Launch at Login")
+check(switch is not None and not states(switch).contains(Atspi.StateType.CHECKED),
+      "the launch-at-login switch is there and says off")
+
+previews = [node.get_name() for node in walk(window)
+            if (node.get_name() or "").startswith("Preview: ")
+            and states(node).contains(Atspi.StateType.SHOWING)]
+print("previews:", previews)
+check(previews == ["Preview: 120 KB/s"], "the preview reads the previewed title")
+
+# A choice made with the screen reader's action, not a click: it must apply and be saved.
+download = by_name(radios, "Download")
+toggle = action_index(download, "Toggle") if download else -1
+print("Download's actions:", action_names(download) if download else None)
+check(toggle >= 0, "the Download radio button offers a Toggle action")
+if toggle >= 0:
+    download.do_action(toggle)
+    check(wait_for(lambda: stored().get("manualDirection") == "download"),
+          "the Toggle action's choice is saved (file holds %r)" % stored().get("manualDirection"))
+    check(wait_for(lambda: states(download).contains(Atspi.StateType.CHECKED)),
+          "Download now says checked")
+    preview = wait_for(lambda: any(
+        (node.get_name() or "") == "Preview: 2.45 MB/s" for node in walk(window)))
+    check(preview, "the preview follows the choice")
+
+# Selecting a tab through its action moves the selection.
+documentation = by_name(tabs, "Documentation")
+if documentation is not None:
+    press = action_index(documentation, "Press")
+    check(press >= 0, "a tab offers a Press action")
+    if press >= 0:
+        documentation.do_action(press)
+        check(wait_for(lambda: states(documentation).contains(Atspi.StateType.SELECTED)),
+              "the Documentation tab says selected after its action")
+        cards = wait_for(lambda: by_name(showing(window, Atspi.Role.PUSH_BUTTON),
+                                         "Setup & Installation Guide") is not None)
+        check(cards, "the documentation cards are buttons named by their titles")
+
+if failures:
+    print("%d problem(s)" % len(failures))
+    sys.exit(1)
+print("all read and applied as expected")
