@@ -40,11 +40,13 @@ test: panel-deps build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 bench: deps
+	@scripts/install-deps scripts/debian-packages.txt scripts/debian-packages-bench.txt
 	cmake -S . -B $(BENCH_DIR) $(CMAKE_OPTIONS) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BENCH_DIR)/benchmarks/*_benchmark; do echo "== $$b"; "$$b" || exit 1; done
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target nimbrel
 	benchmarks/process-cost.sh $(BENCH_DIR)/src/app/nimbrel
+	benchmarks/settings-memory.sh $(BENCH_DIR)/src/app/nimbrel
 
 # Under libFuzzer with ASan and UBSan, FUZZ_SECONDS each: the markdown parser (seeded with the
 # offline documents), the netlink readers (seeded with kernel replies) and the preferences file

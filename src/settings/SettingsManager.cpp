@@ -2,8 +2,12 @@
 
 #include "SettingsWindow.h"
 
+#include <utility>
+
 #include <QGuiApplication>
+#include <QPixmapCache>
 #include <QScreen>
+#include <QTimer>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -13,13 +17,16 @@ namespace nimbrel {
 
 namespace {
 
-// The window's widgets, fonts and images take several megabytes that the allocator would keep
-// for reuse; a program that runs all day should hand them back.
-void releaseFreedMemory()
+// What a closed window leaves behind: heap the allocator would keep for reuse, cached pixmaps,
+// and the pages of Qt's widget code and of fonts that only the window used. A program that runs
+// all day hands them back; what it needs again comes back from the page cache.
+void releaseMemoryOfClosedWindow(const ResidentFilePages& beforeOpening)
 {
+    QPixmapCache::clear();
 #ifdef __GLIBC__
     ::malloc_trim(0);
 #endif
+    ResidentFilePages::releaseAddedSince(beforeOpening);
 }
 
 } // namespace
@@ -55,6 +62,9 @@ bool SettingsManager::isWindowOpen() const
 void SettingsManager::showSettingsWindow()
 {
     if (!m_window) {
+        if (!m_residentBeforeOpening) {
+            m_residentBeforeOpening = ResidentFilePages::read();
+        }
         auto* window = new SettingsWindow(*this);
         window->setWindowTitle(QStringLiteral("Nimbrel Settings"));
         window->resize(500, 560);
@@ -92,7 +102,14 @@ void SettingsManager::windowWillClose()
     // Not now: the window is inside its own close event.
     m_closingWindow = window;
     window->deleteLater();
-    connect(window, &QObject::destroyed, this, [] { releaseFreedMemory(); });
+    connect(window, &QObject::destroyed, this, [this] {
+        // Once the window and its children are all gone.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_window && m_residentBeforeOpening) {
+                releaseMemoryOfClosedWindow(*std::exchange(m_residentBeforeOpening, std::nullopt));
+            }
+        });
+    });
 }
 
 int SettingsManager::scrollPosition(SettingsTab tab) const

@@ -2,6 +2,7 @@
 
 #include "SettingsTab.h"
 #include "base/ObservableProperty.h"
+#include "base/ResidentFilePages.h"
 #include "loginitems/LoginItemManager.h"
 #include "menubar/PanelStatePublishing.h"
 #include "offlinedocs/DocumentationDocument.h"
@@ -76,6 +77,8 @@ private:
     std::shared_ptr<LoginItemManager> m_loginItemManager;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_closingWindow;
+    // What was in memory before the window opened, to hand back what it brought in.
+    std::optional<ResidentFilePages> m_residentBeforeOpening;
     std::map<SettingsTab, int> m_scrollPositions;
 };
 
