@@ -64,9 +64,15 @@ void writeStatus(Buffer& datagram, int status)
     std::memcpy(datagram.data() + NLMSG_HDRLEN, &status, sizeof status);
 }
 
+// A message handed over, kept beyond the datagram it came in.
+struct Handed {
+    std::uint16_t type;
+    Buffer payload;
+};
+
 struct Replay {
-    std::vector<std::string> names; // of the links handed over, or the message types as text
-    std::vector<Message> messages;
+    std::vector<std::string> names; // of the links handed over
+    std::vector<Handed> messages;
     int error = 0;
     bool finished = false;
     bool interrupted = false;
@@ -82,7 +88,8 @@ Replay replay(const std::vector<Buffer>& datagrams, bool isDump,
     for (const Buffer& datagram : datagrams) {
         ++result.datagramsRead;
         result.error = reader.read(datagram, [&](const Message& message) {
-            result.messages.push_back(message);
+            result.messages.push_back(
+                {message.type, Buffer(message.payload.begin(), message.payload.end())});
             if (const auto link = parseLink(message.payload)) {
                 result.names.push_back(link->name);
             }
@@ -111,7 +118,7 @@ TEST(NetlinkReplay, ARecordedDumpIsReadWholeAndEndsAtItsDone)
     EXPECT_EQ(statistics.error, 0);
     EXPECT_TRUE(statistics.finished);
     ASSERT_EQ(statistics.messages.size(), 4u);
-    for (const Message& message : statistics.messages) {
+    for (const Handed& message : statistics.messages) {
         EXPECT_EQ(message.type, RTM_NEWSTATS);
         EXPECT_TRUE(parseLinkStatistics(message.payload).has_value());
     }
