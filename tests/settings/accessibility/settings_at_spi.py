@@ -136,6 +136,22 @@ if toggle >= 0:
         (node.get_name() or "") == "Preview: 2.45 MB/s" for node in walk(window)))
     check(preview, "the preview follows the choice")
 
+# The switch through its action: the desktop's answer shows as a status line a screen reader
+# hears, and the choice is stored.
+if switch is not None:
+    toggle = action_index(switch, "Toggle")
+    check(toggle >= 0, "the launch-at-login switch offers a Toggle action")
+    if toggle >= 0:
+        switch.do_action(toggle)
+        check(wait_for(lambda: stored().get("launchAtLogin") is True),
+              "the switch's Toggle action is saved")
+        check(wait_for(lambda: states(switch).contains(Atspi.StateType.CHECKED)),
+              "the switch now says on")
+        check(wait_for(lambda: any(
+            node.get_name() == "Registered with your desktop's startup applications"
+            for node in showing(window, Atspi.Role.STATUS_BAR))),
+            "the desktop's answer is a status line")
+
 # Selecting a tab through its action moves the selection.
 documentation = by_name(tabs, "Documentation")
 if documentation is not None:
