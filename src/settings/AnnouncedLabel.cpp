@@ -1,5 +1,7 @@
 #include "AnnouncedLabel.h"
 
+#include "AccessibleFactory.h"
+
 #include <QAccessibleWidget>
 
 namespace nimbrel {
@@ -24,25 +26,11 @@ public:
     }
 };
 
-QAccessibleInterface* announcedLabelAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("nimbrel::AnnouncedLabel")) {
-        if (auto* label = qobject_cast<AnnouncedLabel*>(object)) {
-            return new AnnouncedLabelAccessible(label);
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 AnnouncedLabel::AnnouncedLabel(Kind kind, QWidget* parent) : QLabel(parent), m_kind(kind)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(announcedLabelAccessible);
-        return true;
-    }();
-    (void)installed;
+    useAccessibleInterface<AnnouncedLabel, AnnouncedLabelAccessible>();
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
 }

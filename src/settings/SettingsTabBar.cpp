@@ -1,5 +1,7 @@
 #include "SettingsTabBar.h"
 
+#include "AccessibleFactory.h"
+
 #include <map>
 
 #include <QAccessible>
@@ -146,25 +148,11 @@ private:
     mutable std::map<int, QAccessible::Id> m_tabs;
 };
 
-QAccessibleInterface* tabBarAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("nimbrel::SettingsTabBar")) {
-        if (auto* bar = qobject_cast<SettingsTabBar*>(object)) {
-            return new TabBarAccessible(bar);
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 SettingsTabBar::SettingsTabBar(QWidget* parent) : QTabBar(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(tabBarAccessible);
-        return true;
-    }();
-    (void)installed;
+    useAccessibleInterface<SettingsTabBar, TabBarAccessible>();
     // The tab that was selected and the one that is now both changed state.
     connect(this, &QTabBar::currentChanged, this, [this, previous = -1](int index) mutable {
         if (QAccessible::isActive()) {

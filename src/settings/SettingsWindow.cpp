@@ -1,5 +1,6 @@
 #include "SettingsWindow.h"
 
+#include "AccessibleFactory.h"
 #include "SettingsManager.h"
 #include "SettingsView.h"
 
@@ -17,28 +18,16 @@ namespace {
 // screen readers announce by its title when it opens or comes forward.
 class SettingsWindowAccessible : public QAccessibleWidget {
 public:
-    explicit SettingsWindowAccessible(QWidget* window)
+    explicit SettingsWindowAccessible(SettingsWindow* window)
         : QAccessibleWidget(window, QAccessible::Window)
     {}
 };
-
-QAccessibleInterface* settingsWindowAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("nimbrel::SettingsWindow") && object->isWidgetType()) {
-        return new SettingsWindowAccessible(static_cast<QWidget*>(object));
-    }
-    return nullptr;
-}
 
 } // namespace
 
 SettingsWindow::SettingsWindow(SettingsManager& manager) : m_manager(manager)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(settingsWindowAccessible);
-        return true;
-    }();
-    (void)installed;
+    useAccessibleInterface<SettingsWindow, SettingsWindowAccessible>();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SettingsView(manager));
