@@ -13,7 +13,7 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 # Debian 12's bindings mark the action calls deprecated, with nothing that replaces them there.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -81,11 +81,30 @@ def stored():
 
 def wait_for(predicate, timeout=5.0):
     deadline = time.monotonic() + timeout
+    context = GLib.MainContext.default()
     while time.monotonic() < deadline:
+        while context.iteration(False):  # deliver the events that have arrived
+            pass
         if predicate():
             return True
         time.sleep(0.1)
     return predicate()
+
+
+# What a screen reader is told without asking: names that change, objects that show.
+announced = []
+
+
+def on_event(event):
+    try:
+        announced.append((event.type, event.source.get_role(), event.source.get_name()))
+    except GLib.Error:
+        pass
+
+
+listener = Atspi.EventListener.new(on_event)
+for kind in ("object:property-change:accessible-name", "object:state-changed:showing"):
+    listener.register(kind)
 
 
 window = find_window(20)
@@ -147,10 +166,13 @@ if switch is not None:
               "the switch's Toggle action is saved")
         check(wait_for(lambda: states(switch).contains(Atspi.StateType.CHECKED)),
               "the switch now says on")
+        registered = "Registered with your desktop's startup applications"
         check(wait_for(lambda: any(
-            node.get_name() == "Registered with your desktop's startup applications"
-            for node in showing(window, Atspi.Role.STATUS_BAR))),
+            node.get_name() == registered for node in showing(window, Atspi.Role.STATUS_BAR))),
             "the desktop's answer is a status line")
+        check(wait_for(lambda: any(role == Atspi.Role.STATUS_BAR and name == registered
+                                   for _, role, name in announced)),
+              "the status line's new text is announced (events: %r)" % announced[-5:])
 
 # Selecting a tab through its action moves the selection.
 documentation = by_name(tabs, "Documentation")
@@ -168,4 +190,5 @@ if documentation is not None:
 if failures:
     print("%d problem(s)" % len(failures))
     sys.exit(1)
+print("announced:", [(kind, Atspi.role_get_name(role), name) for kind, role, name in announced if role == Atspi.Role.STATUS_BAR])
 print("all read and applied as expected")
