@@ -43,13 +43,14 @@ std::vector<Range> readOnlyFileMappings()
     return ranges;
 }
 
-// The present pages of `ranges`, from the page map (bit 63 of each page's entry).
+// The present pages of `ranges`, from the page map (bit 63 of each page's entry). False when
+// the page map cannot be read.
 template <typename Visit>
-void forEachPresentPage(const std::vector<Range>& ranges, Visit visit)
+bool forEachPresentPage(const std::vector<Range>& ranges, Visit visit)
 {
     const int pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
     if (pagemap < 0) {
-        return;
+        return false;
     }
     const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     std::vector<std::uint64_t> entries;
@@ -70,6 +71,7 @@ void forEachPresentPage(const std::vector<Range>& ranges, Visit visit)
         }
     }
     ::close(pagemap);
+    return true;
 }
 
 } // namespace
@@ -77,14 +79,18 @@ void forEachPresentPage(const std::vector<Range>& ranges, Visit visit)
 ResidentFilePages ResidentFilePages::read()
 {
     ResidentFilePages resident;
-    forEachPresentPage(readOnlyFileMappings(),
-                       [&resident](std::uintptr_t page) { resident.m_pages.push_back(page); });
+    resident.m_read = forEachPresentPage(readOnlyFileMappings(), [&resident](std::uintptr_t page) {
+        resident.m_pages.push_back(page);
+    });
     std::sort(resident.m_pages.begin(), resident.m_pages.end());
     return resident;
 }
 
 std::size_t ResidentFilePages::releaseAddedSince(const ResidentFilePages& earlier)
 {
+    if (!earlier.m_read) {
+        return 0; // without a reading from before, everything would look new
+    }
     const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     std::size_t released = 0;
     Range run{0, 0};

@@ -26,6 +26,7 @@ public:
 
 private:
     std::vector<std::uintptr_t> m_pages; // page addresses, ascending
+    bool m_read = false;
 };
 
 } // namespace nimbrel

@@ -19,7 +19,7 @@ namespace {
 
 // What a closed window leaves behind: heap the allocator would keep for reuse, cached pixmaps,
 // and the pages of Qt's widget code and of fonts that only the window used. A program that runs
-// all day hands them back; what it needs again comes back from the page cache.
+// all day hands them back; a page it needs again is read back in.
 void releaseMemoryOfClosedWindow(const ResidentFilePages& beforeOpening)
 {
     QPixmapCache::clear();
