@@ -4,7 +4,7 @@
 #include "base/ObservableProperty.h"
 #include "preferences/AppPreferences.h"
 
-#include <vector>
+#include <optional>
 
 #include <QWidget>
 
