@@ -164,8 +164,8 @@ TEST(InlineMarkdown, SpansFollowCommonMarkAndEverythingElseIsEscaped)
         {"``a `tick` here``", "<code>a `tick` here</code>"},
         {"`*not emphasis*`", "<code>*not emphasis*</code>"},
         // Links, with balanced parentheses in the address; the address is escaped.
-        {"[the spec](https://example.org/a_(b)_c)",
-         "<a href=\"https://example.org/a_(b)_c\">the spec</a>"},
+        {"[the guide](https://example.org/a_(b)_c)",
+         "<a href=\"https://example.org/a_(b)_c\">the guide</a>"},
         {"see [**bold** link](https://x.org) now",
          "see <a href=\"https://x.org\"><b>bold</b> link</a> now"},
         {"<https://example.org>", "<a href=\"https://example.org\">https://example.org</a>"},
