@@ -97,7 +97,12 @@ void GeneralSection::scheduleUpdate()
         return;
     }
     m_updateScheduled = true;
-    QTimer::singleShot(0, this, [this] { update(); });
+    // An update made in between (at construction) leaves nothing for this one to do.
+    QTimer::singleShot(0, this, [this] {
+        if (m_updateScheduled) {
+            update();
+        }
+    });
 }
 
 void GeneralSection::update()

@@ -240,7 +240,12 @@ void PreferencesPage::scheduleUpdate()
         return;
     }
     m_updateScheduled = true;
-    QTimer::singleShot(0, this, [this] { update(); });
+    // An update made in between (at construction) leaves nothing for this one to do.
+    QTimer::singleShot(0, this, [this] {
+        if (m_updateScheduled) {
+            update();
+        }
+    });
 }
 
 void PreferencesPage::update()

@@ -65,6 +65,10 @@ PreviewBox::PreviewBox(QWidget* parent) : QFrame(parent), m_sample(new QHBoxLayo
 
 void PreviewBox::showSample(const std::vector<Group>& groups, const QString& hint)
 {
+    if (groups == m_shown && hint == m_hint->text() && m_sample->count() > 0) {
+        return;
+    }
+    m_shown = groups;
     clear(m_sample);
     QStringList spoken;
     for (const Group& group : groups) {

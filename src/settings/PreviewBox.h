@@ -22,6 +22,8 @@ public:
     struct Part {
         QString text;
         std::optional<RgbColor> color;
+
+        friend bool operator==(const Part&, const Part&) = default;
     };
     // Parts that sit close together; groups are set apart like the panel's fields.
     using Group = std::vector<Part>;
@@ -34,6 +36,8 @@ public:
 private:
     QHBoxLayout* m_sample;
     QLabel* m_hint;
+    // What shows now: the box is redrawn only when the sample changes.
+    std::vector<Group> m_shown;
 };
 
 } // namespace nimbrel

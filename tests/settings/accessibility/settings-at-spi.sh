@@ -8,6 +8,8 @@
 set -euo pipefail
 nimbrel_program=$1
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/../../support/end-to-end.sh"
 
 missing=()
 for tool in Xvfb dbus-run-session gdbus /usr/libexec/at-spi-bus-launcher; do
@@ -15,11 +17,7 @@ for tool in Xvfb dbus-run-session gdbus /usr/libexec/at-spi-bus-launcher; do
 done
 /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2> /dev/null \
     || missing+=("Python's AT-SPI bindings (python3-gi, gir1.2-atspi-2.0)")
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "skipped: missing ${missing[*]} (make test installs them)"
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-fi
+skip_if_missing "${missing[@]}"
 
 scratch=$(mktemp -d)
 xvfb_pid=

@@ -14,6 +14,8 @@ host=$1
 test_program=$2
 nimbrel_program=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/../../../support/end-to-end.sh"
 indicator_service=/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service
 appindicator_extension=/usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com
 
@@ -44,11 +46,7 @@ esac
 for tool in "${tools[@]}"; do
     command -v "$tool" > /dev/null || missing+=("$tool")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "skipped: missing ${missing[*]} (make test installs them)"
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-fi
+skip_if_missing "${missing[@]}"
 
 scratch=$(mktemp -d)
 xvfb_pid=
