@@ -2,13 +2,14 @@
 // panel, printed as lines. It links no graphical library, so it stays as small as a bar's other
 // blocks; `nimbrel --status-line` hands over to it.
 #include "ApplicationCoordinator.h"
+#include "CommandLine.h"
 #include "QuitSignals.h"
 #include "menubar/StatusLine.h"
 #include "preferences/PreferencesFileWatcher.h"
 
 #include <csignal>
 #include <iostream>
-#include <string_view>
+#include <span>
 
 #include <QCoreApplication>
 
@@ -30,16 +31,21 @@ QCoro::Task<> stopAndExit(ApplicationCoordinator* coordinator)
 
 int main(int argc, char** argv)
 {
-    bool json = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--json") {
-            json = true;
-        } else {
-            std::cerr << "nimbrel-status-line: unknown option " << argument
-                      << " (usage: nimbrel --status-line [--json])\n";
-            return 2;
-        }
+    using Program = CommandLine::Program;
+    const CommandLine line = CommandLine::parse(
+        Program::statusLine, std::span<const char* const>(argv + 1, argv + argc));
+    switch (line.action) {
+    case CommandLine::Action::showHelp:
+        CommandLine::printHelp(Program::statusLine, std::cout);
+        return 0;
+    case CommandLine::Action::showVersion:
+        CommandLine::printVersion(Program::statusLine, std::cout);
+        return 0;
+    case CommandLine::Action::refuse:
+        std::cerr << "nimbrel-status-line: " << line.problem << " (try --help)\n";
+        return CommandLine::usageError;
+    case CommandLine::Action::run:
+        break;
     }
 
     // A closed pipe is noticed as a failed write, which ends the program cleanly.
@@ -52,9 +58,12 @@ int main(int argc, char** argv)
 
     ApplicationCoordinator coordinator;
     bool quitting = false;
+    StatusLine statusLine(coordinator,
+                          line.json ? StatusLine::Format::json : StatusLine::Format::plain);
     auto quit = [&] {
         if (!quitting) {
             quitting = true;
+            statusLine.stop();
             stopAndExit(&coordinator);
         }
     };
@@ -63,9 +72,8 @@ int main(int argc, char** argv)
     PreferencesFileWatcher preferencesWatcher(
         std::make_shared<PreferencesStore>(),
         [&](const AppPreferences& preferences) { coordinator.takeStoredPreferences(preferences); });
-    StatusLine line(coordinator, json ? StatusLine::Format::json : StatusLine::Format::plain);
-    line.setOnOutputClosed(quit);
-    line.start();
+    statusLine.setOnOutputClosed(quit);
+    statusLine.start();
     coordinator.start();
     return application.exec();
 }

@@ -2,10 +2,10 @@
 // lines for terminals and bars.
 #include "AppDelegate.h"
 #include "ApplicationCoordinator.h"
+#include "CommandLine.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
 #include "menubar/AppIcon.h"
-#include "preferences/AppConfiguration.h"
 
 #include <cerrno>
 #include <climits>
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
-#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -27,26 +27,6 @@ namespace {
 
 // Tells `make run` to fall back to the status line.
 constexpr int noGraphicalSession = 3;
-
-void printVersion()
-{
-    std::cout << AppConfiguration::appName << ' ' << AppConfiguration::Version::versionString()
-              << " (build " << AppConfiguration::Version::buildNumber() << ")\n";
-}
-
-void printHelp()
-{
-    std::cout << "Usage: nimbrel [--status-line [--json]] [--help] [--version]\n"
-                 "\n"
-                 "Shows how fast data flows through the network connection in use.\n"
-                 "\n"
-                 "  --status-line  print the title as a line each time it changes, for\n"
-                 "                 terminals, tmux, i3blocks and polybar\n"
-                 "  --json         with --status-line: one JSON object per line for every\n"
-                 "                 measurement and path change (for waybar)\n"
-                 "  --help         show this text\n"
-                 "  --version      show the version\n";
-}
 
 // Qt ends the process with qFatal when no platform plugin can open the display (none installed,
 // or a DISPLAY that does not answer). While the application is made, its messages are held back:
@@ -166,30 +146,21 @@ int execStatusLine(bool json)
 
 int main(int argc, char** argv)
 {
-    bool statusLine = false;
-    bool json = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--version") {
-            printVersion();
-            return 0;
-        }
-        if (argument == "--help" || argument == "-h") {
-            printHelp();
-            return 0;
-        }
-        if (argument == "--status-line") {
-            statusLine = true;
-        } else if (argument == "--json") {
-            json = true;
-        } else {
-            std::cerr << "nimbrel: unknown option " << argument << " (try --help)\n";
-            return 2;
-        }
+    using Program = CommandLine::Program;
+    const CommandLine line =
+        CommandLine::parse(Program::panel, std::span<const char* const>(argv + 1, argv + argc));
+    switch (line.action) {
+    case CommandLine::Action::showHelp:
+        CommandLine::printHelp(Program::panel, std::cout);
+        return 0;
+    case CommandLine::Action::showVersion:
+        CommandLine::printVersion(Program::panel, std::cout);
+        return 0;
+    case CommandLine::Action::refuse:
+        std::cerr << "nimbrel: " << line.problem << " (try --help)\n";
+        return CommandLine::usageError;
+    case CommandLine::Action::run:
+        break;
     }
-    if (json && !statusLine) {
-        std::cerr << "nimbrel: --json goes with --status-line\n";
-        return 2;
-    }
-    return statusLine ? execStatusLine(json) : runPanel(argc, argv);
+    return line.statusLine ? execStatusLine(line.json) : runPanel(argc, argv);
 }

@@ -48,14 +48,33 @@ void StatusLine::closed()
     }
 }
 
-void StatusLine::start()
+void StatusLine::start(std::chrono::milliseconds firstAnswerWait)
 {
     watchForClosedPipe();
     m_subscription = connect(&m_coordinator, &PanelStatePublishing::panelStateChanged, this,
-                             &StatusLine::emitLine);
-    // The first line waits a turn, so that a coordinator started right after this has loaded the
+                             &StatusLine::stateChanged);
+    // The first look waits a turn, so that a coordinator started right after this has loaded the
     // stored preferences by then.
-    QTimer::singleShot(0, this, [this] { emitLine(m_coordinator.panelState()); });
+    QTimer::singleShot(0, this, [this] { stateChanged(m_coordinator.panelState()); });
+    QTimer::singleShot(firstAnswerWait, this, [this] {
+        if (!m_firstLinePrinted) {
+            emitLine(m_coordinator.panelState());
+        }
+    });
+}
+
+void StatusLine::stop()
+{
+    m_closed = true;
+    disconnect(m_subscription);
+}
+
+void StatusLine::stateChanged(const PanelState& state)
+{
+    // Until the monitor answers, "disconnected" is only an assumption.
+    if (m_firstLinePrinted || state.pathState.isConnected()) {
+        emitLine(state);
+    }
 }
 
 void StatusLine::emitLine(const PanelState& state)
@@ -63,6 +82,7 @@ void StatusLine::emitLine(const PanelState& state)
     if (m_closed) {
         return;
     }
+    m_firstLinePrinted = true;
     if (m_format == Format::plain) {
         const std::string title = MenuBarRenderer::renderPlainText(state.content());
         if (title != m_lastLine) {

@@ -2,6 +2,7 @@
 
 #include "PanelStatePublishing.h"
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -24,7 +25,12 @@ public:
 
     StatusLine(const PanelStatePublishing& coordinator, Format format, std::FILE* output = stdout);
 
-    void start();
+    // Prints the first line once the path monitor has found a connection, or after
+    // `firstAnswerWait` if it finds none, so that a bar does not show a disconnection for the
+    // moment before its first answer.
+    void start(std::chrono::milliseconds firstAnswerWait = std::chrono::seconds(1));
+    // Prints nothing more: the state that a stopping measurement publishes is not news.
+    void stop();
     // Called once when a line cannot be written (the reader closed the pipe).
     void setOnOutputClosed(std::function<void()> handler) { m_onOutputClosed = std::move(handler); }
 
@@ -34,6 +40,7 @@ public:
 private:
     void watchForClosedPipe();
     void closed();
+    void stateChanged(const PanelState& state);
     void emitLine(const PanelState& state);
     bool write(const std::string& line);
 
@@ -43,6 +50,7 @@ private:
     std::function<void()> m_onOutputClosed;
     QMetaObject::Connection m_subscription;
     bool m_closed = false;
+    bool m_firstLinePrinted = false;
     std::optional<std::string> m_lastLine;
     std::optional<NetworkPathState> m_lastPathState;
     std::optional<SpeedMeasurement> m_lastMeasurement;

@@ -26,18 +26,45 @@ TEST(StatusLineProgram, PrintsJsonLinesAndEndsCleanlyOnSigterm)
         EXPECT_TRUE(line.contains(key)) << key;
     }
     EXPECT_TRUE(line["text"].get<std::string>().starts_with("↓ ")) << line.dump();
+    // Once measuring, the stop must not leave a bar with "Waiting for the first measurement".
+    program.readAllStandardOutput();
+    ASSERT_TRUE(runEventLoopUntil([&] { return program.canReadLine(); }, 5s));
+    program.readAllStandardOutput();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
     ASSERT_TRUE(runEventLoopUntil([&] { return program.state() == QProcess::NotRunning; }, 10s));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    for (const QByteArray& last : program.readAllStandardOutput().split('\n')) {
+        EXPECT_FALSE(last.contains("Waiting")) << last.toStdString();
+    }
+}
+
+TEST(StatusLineProgram, HelpAndVersionFromEitherProgram)
+{
+    for (const QString& program :
+         {QStringLiteral(NIMBREL_PROGRAM), QStringLiteral(NIMBREL_STATUS_LINE_PROGRAM)}) {
+        for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+            QProcess process;
+            process.start(program, {option});
+            ASSERT_TRUE(process.waitForFinished(10000));
+            const QString output = QString::fromUtf8(process.readAllStandardOutput());
+            EXPECT_EQ(process.exitCode(), 0)
+                << program.toStdString() << ' ' << option.toStdString();
+            const bool help = option == QStringLiteral("--help");
+            EXPECT_TRUE(help ? output.startsWith(QStringLiteral("Usage: "))
+                             : output.contains(QStringLiteral("Nimbrel")))
+                << output.toStdString();
+        }
+    }
 }
 
 TEST(StatusLineProgram, RefusesUnknownOptions)
 {
     for (const QStringList& arguments :
          {QStringList{QStringLiteral("--status-line"), QStringLiteral("--bogus")},
-          QStringList{QStringLiteral("--json")}}) {
+          QStringList{QStringLiteral("--json")},
+          QStringList{QStringLiteral("--"), QStringLiteral("x")}}) {
         QProcess program;
         program.start(QStringLiteral(NIMBREL_PROGRAM), arguments);
         ASSERT_TRUE(program.waitForFinished(10000));

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
+using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::ScriptedPanelState;
 using nimbrel::testing::settle;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -49,7 +51,7 @@ TEST(StatusLine, PrintsThePlainTitleWhenItChanges)
 {
     Fixture f;
     StatusLine line(f.coordinator, StatusLine::Format::plain, f.output);
-    line.start();
+    line.start(0ms);
     settle();
     f.measureTwiceAlike(); // the second measurement, the same speeds: no new line
     EXPECT_EQ(linesOf(f.output),
@@ -60,7 +62,7 @@ TEST(StatusLine, JsonForEveryMeasurementAndPathChange)
 {
     Fixture f;
     StatusLine line(f.coordinator, StatusLine::Format::json, f.output);
-    line.start();
+    line.start(0ms);
     settle();
     f.measureTwiceAlike();
     PanelState lost;
@@ -84,4 +86,51 @@ TEST(StatusLine, JsonForEveryMeasurementAndPathChange)
     EXPECT_EQ(disconnected["text"], "↓ 0 KB/s    ↑ 0 KB/s");
     EXPECT_EQ(disconnected["interface"], nullptr);
     EXPECT_EQ(disconnected["downloadBytesPerSecond"], 0.0);
+}
+
+TEST(StatusLine, TheFirstLineWaitsForAConnectionOrTheMonitorsSilence)
+{
+    for (const bool answersConnected : {true, false}) {
+        SCOPED_TRACE(answersConnected);
+        Fixture f;
+        StatusLine line(f.coordinator, StatusLine::Format::json, f.output);
+        line.start(300ms);
+        settle();
+        // The state assumed before the path monitor's first answer is not printed.
+        f.coordinator.publish(PanelState{});
+        settle();
+        EXPECT_TRUE(linesOf(f.output).empty());
+        if (answersConnected) {
+            f.coordinator.publish(ScriptedPanelState::measuring(1500, 0));
+            settle();
+            const auto lines = linesOf(f.output);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(Json::parse(lines.front())["class"], "connected");
+        } else {
+            // No connection found: after the wait, the line says so.
+            ASSERT_TRUE(runEventLoopUntil([&] { return !linesOf(f.output).empty(); }, 2s));
+            EXPECT_EQ(Json::parse(linesOf(f.output).front())["class"], "disconnected");
+        }
+        // Once printed, a disconnection is printed at once.
+        f.coordinator.publish(PanelState{});
+        settle();
+        EXPECT_EQ(Json::parse(linesOf(f.output).back())["class"], "disconnected");
+    }
+}
+
+TEST(StatusLine, PrintsNothingOnceStopped)
+{
+    Fixture f;
+    StatusLine line(f.coordinator, StatusLine::Format::json, f.output);
+    line.start(0ms);
+    f.coordinator.publish(ScriptedPanelState::measuring(1500, 0));
+    settle();
+    const auto printed = linesOf(f.output);
+    line.stop();
+    // What a stopping measurement publishes: still connected, nothing measured.
+    PanelState stopping = ScriptedPanelState::measuring(1500, 0);
+    stopping.latestMeasurement.reset();
+    f.coordinator.publish(stopping);
+    settle();
+    EXPECT_EQ(linesOf(f.output), printed);
 }

@@ -190,8 +190,10 @@ protected:
             emptyStrip = *empty;
         }
         // The previous test's item is gone from the screen before this one starts.
-        ASSERT_TRUE(runEventLoopUntil([&] { return !itemOnScreen(); }, 10s))
-            << "something is already in the host's window";
+        if (!runEventLoopUntil([&] { return !itemOnScreen(); }, 10s)) {
+            FAIL() << "something is already in the host's window: " << describeChange()
+                   << "; " << windowsShown();
+        }
 
         nimbrel.setProcessChannelMode(QProcess::MergedChannels);
         nimbrel.start(qEnvironmentVariable("NIMBREL_PROGRAM"), {});
@@ -243,6 +245,24 @@ protected:
     std::optional<ScreenDriver::Change> itemOnScreen() const
     {
         return ScreenDriver::changedSince(emptyStrip, strip);
+    }
+
+    // Where the strip differs from the empty one; both pictures are kept in the working
+    // directory, to be looked at after a failure.
+    std::string describeChange() const
+    {
+        const auto change = itemOnScreen();
+        emptyStrip.save(QStringLiteral("strip-empty.png"));
+        ScreenDriver::grab(strip).save(QStringLiteral("strip-now.png"));
+        if (!change) {
+            return "nothing changed";
+        }
+        return QStringLiteral("changed in %1x%2+%3+%4 (pictures: strip-empty.png, strip-now.png)")
+            .arg(change->bounds.width())
+            .arg(change->bounds.height())
+            .arg(change->bounds.x())
+            .arg(change->bounds.y())
+            .toStdString();
     }
 
     // Opens the item's menu with the pointer, as its user would, and gives the menu's rectangle.

@@ -1,0 +1,88 @@
+#include "CommandLine.h"
+
+#include "preferences/AppConfiguration.h"
+
+#include <ostream>
+
+namespace nimbrel {
+
+std::string_view CommandLine::name(Program program)
+{
+    return program == Program::panel ? "nimbrel" : "nimbrel-status-line";
+}
+
+CommandLine CommandLine::parse(Program program, std::span<const char* const> arguments)
+{
+    CommandLine line;
+    line.statusLine = program == Program::statusLine;
+    auto refuse = [&](std::string problem) {
+        line.action = Action::refuse;
+        line.problem = std::move(problem);
+        return line;
+    };
+    bool optionsEnded = false;
+    for (const char* raw : arguments) {
+        const std::string_view argument = raw;
+        if (optionsEnded || !argument.starts_with('-') || argument == "-") {
+            return refuse("unexpected argument " + std::string(argument));
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            line.action = Action::showHelp;
+            return line;
+        } else if (argument == "--version") {
+            line.action = Action::showVersion;
+            return line;
+        } else if (argument == "--json") {
+            line.json = true;
+        } else if (argument == "--status-line" && program == Program::panel) {
+            line.statusLine = true;
+        } else {
+            return refuse("unknown option " + std::string(argument));
+        }
+    }
+    if (line.json && !line.statusLine) {
+        return refuse("--json goes with --status-line");
+    }
+    return line;
+}
+
+void CommandLine::printHelp(Program program, std::ostream& output)
+{
+    if (program == Program::panel) {
+        output << "Usage: nimbrel [--status-line [--json]] [--help] [--version]\n"
+                  "\n"
+                  "Shows how fast data flows through the network connection in use.\n"
+                  "\n"
+                  "  --status-line  print the title as a line each time it changes, for\n"
+                  "                 terminals, tmux, i3blocks and polybar\n"
+                  "  --json         with --status-line: one JSON object per line for every\n"
+                  "                 measurement and path change (for waybar)\n"
+                  "  --help         show this text\n"
+                  "  --version      show the version\n";
+        return;
+    }
+    output << "Usage: nimbrel-status-line [--json] [--help] [--version]\n"
+              "\n"
+              "Prints how fast data flows through the network connection in use, as a line\n"
+              "each time it changes, for terminals, tmux, i3blocks and polybar.\n"
+              "\n"
+              "  --json         one JSON object per line for every measurement and path\n"
+              "                 change (for waybar)\n"
+              "  --help         show this text\n"
+              "  --version      show the version\n";
+}
+
+void CommandLine::printVersion(Program program, std::ostream& output)
+{
+    if (program == Program::statusLine) {
+        output << name(program) << " (" << AppConfiguration::appName << ") ";
+    } else {
+        output << AppConfiguration::appName << ' ';
+    }
+    output << AppConfiguration::Version::versionString() << " (build "
+           << AppConfiguration::Version::buildNumber() << ")\n";
+}
+
+} // namespace nimbrel

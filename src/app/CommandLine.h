@@ -1,0 +1,31 @@
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace nimbrel {
+
+// The options of the two programs, `nimbrel` and `nimbrel-status-line`. Neither takes operands;
+// "--" ends the options, as everywhere.
+struct CommandLine {
+    enum class Program { panel, statusLine };
+    enum class Action { run, showHelp, showVersion, refuse };
+
+    Action action = Action::run;
+    bool statusLine = false;
+    bool json = false;
+    // Why the command line was refused, for `refuse`.
+    std::string problem;
+
+    static CommandLine parse(Program program, std::span<const char* const> arguments);
+    static void printHelp(Program program, std::ostream& output);
+    static void printVersion(Program program, std::ostream& output);
+    static std::string_view name(Program program);
+
+    // The exit status for a refused command line, as for other command-line tools.
+    static constexpr int usageError = 2;
+};
+
+} // namespace nimbrel

@@ -1,0 +1,76 @@
+#include "app/CommandLine.h"
+
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace nimbrel;
+using Action = CommandLine::Action;
+using Program = CommandLine::Program;
+
+namespace {
+
+CommandLine parse(Program program, std::vector<const char*> arguments)
+{
+    return CommandLine::parse(program, arguments);
+}
+
+} // namespace
+
+TEST(CommandLine, BothProgramsReadTheSameOptionsAndRefuseTheRest)
+{
+    struct Case {
+        Program program;
+        std::vector<const char*> arguments;
+        Action action;
+        bool statusLine;
+        bool json;
+    };
+    const std::vector<Case> cases{
+        {Program::panel, {}, Action::run, false, false},
+        {Program::panel, {"--status-line", "--json"}, Action::run, true, true},
+        {Program::panel, {"--json", "--status-line", "--"}, Action::run, true, true},
+        {Program::panel, {"--json"}, Action::refuse, false, true},
+        {Program::panel, {"--bogus", "--help"}, Action::refuse, false, false},
+        {Program::panel, {"--version", "--bogus"}, Action::showVersion, false, false},
+        {Program::panel, {"-h"}, Action::showHelp, false, false},
+        {Program::statusLine, {}, Action::run, true, false},
+        {Program::statusLine, {"--json"}, Action::run, true, true},
+        {Program::statusLine, {"--help"}, Action::showHelp, true, false},
+        {Program::statusLine, {"--version"}, Action::showVersion, true, false},
+        // The status line is what --status-line would start; it does not take the option itself.
+        {Program::statusLine, {"--status-line"}, Action::refuse, true, false},
+        // After "--" nothing is an option, and neither program takes operands.
+        {Program::statusLine, {"--", "--help"}, Action::refuse, true, false},
+        {Program::statusLine, {"eth0"}, Action::refuse, true, false},
+        {Program::panel, {"-"}, Action::refuse, false, false},
+    };
+    for (const Case& c : cases) {
+        std::string shown = std::string(CommandLine::name(c.program));
+        for (const char* argument : c.arguments) {
+            shown += std::string(" ") + argument;
+        }
+        SCOPED_TRACE(shown);
+        const CommandLine line = parse(c.program, c.arguments);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.action == Action::refuse, !line.problem.empty()) << line.problem;
+        if (c.action == Action::run) {
+            EXPECT_EQ(line.statusLine, c.statusLine);
+            EXPECT_EQ(line.json, c.json);
+        }
+    }
+}
+
+TEST(CommandLine, HelpNamesEveryOptionTheProgramTakes)
+{
+    std::ostringstream panel;
+    CommandLine::printHelp(Program::panel, panel);
+    for (const char* option : {"--status-line", "--json", "--help", "--version"}) {
+        EXPECT_NE(panel.str().find(option), std::string::npos) << option;
+    }
+    std::ostringstream statusLine;
+    CommandLine::printHelp(Program::statusLine, statusLine);
+    EXPECT_TRUE(statusLine.str().starts_with("Usage: nimbrel-status-line"));
+    EXPECT_EQ(statusLine.str().find("--status-line"), std::string::npos);
+}
