@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nimbrel on a real panel, used as its user uses it: the item found on the screen, its menu
 // opened and its entries chosen with the pointer (xdotool), on the X server and session bus that
 // panel-end-to-end.sh provides. NIMBREL_PANEL_HOST names the host:
@@ -16,6 +18,7 @@
 #include "support/AsyncTesting.h"
 
 #include <chrono>
+#include <iostream>
 #include <signal.h>
 #include <utility>
 
@@ -182,17 +185,19 @@ protected:
             << "the host's window \"" << host().windowName.toStdString()
             << "\" never came to rest on the screen; " << windowsShown();
         if (emptyStrip.isNull()) {
-            // What the host shows without Nimbrel, once it has not changed for two seconds:
-            // some load their own tray icons a while after they appear.
-            const auto empty = restsFor(
-                8, [&] { return std::optional(ScreenDriver::grab(strip)); }, 40s);
-            ASSERT_TRUE(empty) << "the host never came to rest";
-            emptyStrip = *empty;
+            ASSERT_TRUE(takeEmptyStrip()) << "the host never came to rest";
         }
         // The previous test's item is gone from the screen before this one starts.
         if (!runEventLoopUntil([&] { return !itemOnScreen(); }, 10s)) {
-            FAIL() << "something is already in the host's window: " << describeChange()
-                   << "; " << windowsShown();
+            // GNOME Shell has now and then kept something changed in its top bar after an item
+            // went (not reproduced outside CI). Once the watcher lists nothing, what the host
+            // shows now is its empty state; the pictures stay for a look.
+            ASSERT_TRUE(!host().hasWatcher || registeredItems().isEmpty())
+                << "the watcher still lists "
+                << registeredItems().join(QStringLiteral(", ")).toStdString();
+            std::cerr << "note: the host's window changed while empty: " << describeChange()
+                      << "; taking it as the empty state\n";
+            ASSERT_TRUE(takeEmptyStrip()) << "the host never came to rest";
         }
 
         nimbrel.setProcessChannelMode(QProcess::MergedChannels);
@@ -239,6 +244,18 @@ protected:
         strip = host().area.isValid() ? host().area : window;
         return window.isValid() && window == before &&
                QGuiApplication::primaryScreen()->geometry().contains(window);
+    }
+
+    // What the host shows without Nimbrel, once it has not changed for two seconds: some load
+    // their own tray icons a while after they appear.
+    bool takeEmptyStrip()
+    {
+        const auto empty = restsFor(
+            8, [&] { return std::optional(ScreenDriver::grab(strip)); }, 40s);
+        if (empty) {
+            emptyStrip = *empty;
+        }
+        return empty.has_value();
     }
 
     // Whatever differs from the host without Nimbrel.
