@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The once-a-second path through the measurement core: one calculation, one direction decision
 // and two formatted speeds. Each is set beside a baseline that does the least work with the same
 // result, so the ratio shows what our code adds.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading every interface's counters, with 2, 20, 200 and 1000 interfaces (veth pairs in a
 // network namespace of this process), set beside the other ways to read them: getifaddrs,
 // /proc/net/dev, and the two bare rtnetlink dumps. Also: how long a path change takes from the

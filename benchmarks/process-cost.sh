@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Quorvane
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What Nimbrel costs while it runs: CPU time per second, context switches per second over all
 # threads, and resident memory, for `nimbrel --status-line` and for the panel application, beside
 # `ifstat 1` measured in the same run. Each process first settles for 5 s, then is measured over

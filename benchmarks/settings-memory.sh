@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Quorvane
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the settings window leaves behind in the panel application: its resident memory before
 # Settings first opens, while it is open, and each second for 30 s after the user closes it
 # (Escape, typed through the X test extension), over ROUNDS openings (default 3). Prints each as a

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Quorvane
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The build number defaults to the number of commits, so every landed change counts up.
 if(NIMBREL_BUILD_NUMBER STREQUAL "")
     find_package(Git QUIET)

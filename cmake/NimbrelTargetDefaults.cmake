@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Quorvane
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiler settings every Nimbrel target shares, applied per target rather than directory-wide.
 function(nimbrel_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status line as a program of its own: the same coordinator, content and renderer as the
 // panel, printed as lines. It links no graphical library, so it stays as small as a bar's other
 // blocks; `nimbrel --status-line` hands over to it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry point: the panel application, or with --status-line the same measurement printed as
 // lines for terminals and bars.
 #include "AppDelegate.h"

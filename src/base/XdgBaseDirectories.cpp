@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "XdgBaseDirectories.h"
 
 #include <cstdlib>
@@ -15,6 +17,24 @@ std::filesystem::path absoluteFromEnvironment(const char* name)
         return value;
     }
     return {};
+}
+
+// A colon-separated list of folders; relative entries are invalid and ignored.
+std::vector<std::filesystem::path> absoluteEntries(const char* name)
+{
+    std::vector<std::filesystem::path> directories;
+    if (const char* value = std::getenv(name)) {
+        std::string_view rest(value);
+        while (!rest.empty()) {
+            const auto colon = rest.find(':');
+            const std::string_view entry = rest.substr(0, colon);
+            if (entry.starts_with('/')) {
+                directories.emplace_back(entry);
+            }
+            rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+        }
+    }
+    return directories;
 }
 } // namespace
 
@@ -42,23 +62,29 @@ std::filesystem::path XdgBaseDirectories::configHome()
     return home() / ".config";
 }
 
+std::filesystem::path XdgBaseDirectories::dataHome()
+{
+    if (auto fromEnvironment = absoluteFromEnvironment("XDG_DATA_HOME"); !fromEnvironment.empty()) {
+        return fromEnvironment;
+    }
+    return home() / ".local" / "share";
+}
+
 std::vector<std::filesystem::path> XdgBaseDirectories::configDirs()
 {
-    std::vector<std::filesystem::path> directories;
-    if (const char* value = std::getenv("XDG_CONFIG_DIRS")) {
-        std::string_view rest(value);
-        while (!rest.empty()) {
-            const auto colon = rest.find(':');
-            const std::string_view entry = rest.substr(0, colon);
-            // Relative entries are invalid and ignored.
-            if (entry.starts_with('/')) {
-                directories.emplace_back(entry);
-            }
-            rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-        }
-    }
+    auto directories = absoluteEntries("XDG_CONFIG_DIRS");
     if (directories.empty()) {
         directories.emplace_back("/etc/xdg");
+    }
+    return directories;
+}
+
+std::vector<std::filesystem::path> XdgBaseDirectories::dataDirs()
+{
+    auto directories = absoluteEntries("XDG_DATA_DIRS");
+    if (directories.empty()) {
+        directories.emplace_back("/usr/local/share");
+        directories.emplace_back("/usr/share");
     }
     return directories;
 }

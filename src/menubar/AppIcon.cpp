@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppIcon.h"
 
 // Resources compiled into a static library must be registered by name, outside any namespace.

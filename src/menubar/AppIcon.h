@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -10,8 +12,6 @@ struct AppIcon {
 
     // The logo's Qt resource path; the resource is registered on first use.
     static QString resourcePath();
-    // The name Nimbrel's icon has in an icon theme, when it is installed there.
-    static constexpr const char* themeName = "nimbrel";
 };
 
 } // namespace nimbrel

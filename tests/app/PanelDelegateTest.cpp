@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel application as the program builds it — the real delegate, coordinator, settings
 // window and status item, on a private session bus — over a real preferences file.
 #include "app/AppDelegate.h"

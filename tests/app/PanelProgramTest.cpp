@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The `nimbrel` program where no graphical platform can be opened: it says so in one line and
 // exits with 3, the status `make run` takes as its cue to show the status line instead.
 #include "support/TemporaryDirectory.h"

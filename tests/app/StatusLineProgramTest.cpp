@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `nimbrel --status-line` hands over to the nimbrel-status-line program; this runs both for real.
 #include "support/AsyncTesting.h"
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Quorvane
+# SPDX-License-Identifier: GPL-3.0-or-later
 cmake_minimum_required(VERSION 3.25)
 # Fails when a library under src/ includes or links one of its own floor or above: includes and
 # links run down only, so no two folders can depend on each other.

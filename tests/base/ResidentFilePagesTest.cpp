@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages a passing task brings in are handed back, and the ones in memory before it stay: two
 // files mapped read-only, one read before the first reading, the other after it. (Two files, as
 // libraries are: the kernel may keep a file's pages in one large block, which goes as a whole.)

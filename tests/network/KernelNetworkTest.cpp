@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The path monitor and the counter provider against the real kernel, in a network namespace of
 // this test process with peers in a second namespace. Needs root.
 #include "network/MockSampleTicker.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing of rtnetlink messages, on messages built here byte by byte, including malformed ones
 // that claim more bytes than they have.
 #include "network/linux/NetlinkReply.h"

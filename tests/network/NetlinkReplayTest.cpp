@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replies recorded from a real kernel (tests/network/replies), replayed through the reply
 // reader datagram by datagram, as the socket hands them over, and altered where the kernel
 // rarely or never answers that way: another request's answer, errors, an interrupted dump and a

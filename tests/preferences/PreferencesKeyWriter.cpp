@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sets one key of the given preferences file to 1, 2, ... <rounds>, one save each, as a second
 // Nimbrel process would, optionally pausing a random time between <least> and <most>
 // milliseconds after each. It starts when a byte arrives on standard input, so that two writers

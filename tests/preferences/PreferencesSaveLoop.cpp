@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves two alternating preference records into the given file until it is killed. After its
 // first save it writes one byte to standard output, so the test knows saving has begun.
 #include "preferences/PreferencesStore.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window used from the keyboard and by assistive technologies, with real key events
 // on real widgets: focus stays where the user is, the desktop's keys work, every control has a
 // name, and a choice made through an accessibility action is applied and saved like a click.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Quorvane
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the end-to-end test scripts.
 
 # skip_if_missing [WHAT...]: with anything missing, reports the test as skipped (exit 77), or in

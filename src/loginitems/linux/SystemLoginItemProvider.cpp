@@ -1,7 +1,10 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SystemLoginItemProvider.h"
 
 #include "DesktopEntry.h"
 #include "base/AtomicFile.h"
+#include "base/InstalledIcon.h"
 #include "base/XdgBaseDirectories.h"
 
 #include <array>
@@ -79,6 +82,17 @@ std::optional<std::filesystem::path> entryProgram(const std::map<std::string, st
         return std::filesystem::path(found.toStdString());
     }
     return std::filesystem::path(program);
+}
+
+// The installed icon by its theme name; installed under a prefix the desktop does not search,
+// by its file.
+std::string iconValue()
+{
+    const InstalledIcon& icon = InstalledIcon::current(InstalledIcon::Kind::application);
+    if (!icon.themeDirectory) {
+        return icon.name;
+    }
+    return (*icon.themeDirectory / "hicolor" / "scalable" / "apps" / (icon.name + ".svg")).string();
 }
 
 std::filesystem::path runningProgram()
@@ -161,7 +175,9 @@ std::string SystemLoginItemProvider::entryText(const std::filesystem::path& prog
                        "Type=Application\n"
                        "Name=Nimbrel\n"
                        "Comment=Shows how fast data flows through the network connection in use\n"
-                       "Icon=network-transmit-receive\n"
+                       "Icon=" +
+                       DesktopEntry::escapeString(iconValue()) +
+                       "\n"
                        "Exec=" +
                        *exec +
                        "\n"

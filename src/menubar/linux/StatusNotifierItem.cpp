@@ -1,5 +1,8 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusNotifierItem.h"
 
+#include "base/InstalledIcon.h"
 #include "menubar/AppIcon.h"
 
 #include <QCoreApplication>
@@ -232,12 +235,15 @@ void StatusNotifierItem::setToolTip(const std::string& toolTip)
 
 QString StatusNotifierItem::iconName() const
 {
-    // Hosts prefer a name they find over the pixmaps: a generic name only for those that show
-    // nothing without one (the Ayatana indicator services).
-    static const QString name = QIcon::hasThemeIcon(QString::fromLatin1(AppIcon::themeName))
-                                    ? QString::fromLatin1(AppIcon::themeName)
-                                    : QString::fromLatin1(genericIconName);
-    return name;
+    // Hosts prefer a name they find over the pixmaps. Without an installed icon, a generic name
+    // for those that show nothing without one (the Ayatana indicator services).
+    return QString::fromStdString(InstalledIcon::current(InstalledIcon::Kind::symbolic).name);
+}
+
+QString StatusNotifierItem::iconThemePath() const
+{
+    const auto& directory = InstalledIcon::current(InstalledIcon::Kind::symbolic).themeDirectory;
+    return directory ? QString::fromStdString(directory->string()) : QString();
 }
 
 StatusNotifierPixmapList StatusNotifierItem::iconPixmap() const

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "DBusMenuExporter.h"
@@ -49,6 +51,7 @@ class StatusNotifierItem : public QObject, protected QDBusContext, public Status
     Q_PROPERTY(QString Status READ status)
     Q_PROPERTY(int WindowId READ windowId)
     Q_PROPERTY(QString IconName READ iconName)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath)
     Q_PROPERTY(nimbrel::StatusNotifierPixmapList IconPixmap READ iconPixmap)
     Q_PROPERTY(QString OverlayIconName READ emptyText)
     Q_PROPERTY(nimbrel::StatusNotifierPixmapList OverlayIconPixmap READ emptyPixmaps)
@@ -64,7 +67,6 @@ class StatusNotifierItem : public QObject, protected QDBusContext, public Status
 public:
     static constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
     // What hosts that need an icon name get when no icon theme has Nimbrel's own.
-    static constexpr const char* genericIconName = "network-transmit-receive";
     // How many times a registration the watcher did not take is tried again.
     static constexpr int maximumRegistrationRetries = 5;
 
@@ -92,6 +94,7 @@ public:
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }
     QString iconName() const;
+    QString iconThemePath() const;
     StatusNotifierPixmapList iconPixmap() const;
     StatusNotifierPixmapList emptyPixmaps() const { return {}; }
     QString emptyText() const { return {}; }

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "menubar/linux/LinuxStatusItem.h"
 
 #include "menubar/FakeStatusItem.h"

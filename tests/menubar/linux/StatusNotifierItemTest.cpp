@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status item on a real session bus (a private dbus-daemon), talked to as panel hosts do.
 #include "menubar/linux/StatusNotifierItem.h"
 

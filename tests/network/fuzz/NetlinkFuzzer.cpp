@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for everything that reads a datagram the kernel sent: the message walk, the
 // reply reader (as for a dump and as for a single request), the link, statistics and route
 // replies with their attribute tables, and the link table's update from link notifications. Any

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the documents' markdown: the block parser, then each block's inline markup.
 // Any bytes must read without a crash, a leak or undefined behaviour; the blocks must only hold
 // text taken from the input, and the inline HTML must hold no markup but its own tags.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for loading the preferences file: any bytes in preferences.json must load,
 // or be set aside, without a crash, a leak or undefined behaviour, and leave a JSON object.
 #include "preferences/UserDefaults.h"

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Quorvane
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs Nimbrel on its own X server and session bus with the accessibility bus switched on, as a
 # screen reader switches it on; opens the settings window by starting Nimbrel a second time, as a
 # user would; then reads and uses the window over AT-SPI (settings_at_spi.py).
 #
 # Usage: settings-at-spi.sh <nimbrel program>
+# With NIMBREL_EXPECTED_ICON set, the startup entry that the "Launch at Login" switch writes must
+# name that icon.
 # Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool is a failure.
 set -euo pipefail
-nimbrel_program=$1
+nimbrel_program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=/dev/null
 . "$here/../../support/end-to-end.sh"
@@ -46,6 +50,8 @@ cat > "$scratch/config/nimbrel/preferences.json" << 'JSON'
  "singleDirectionArrowStyle": "withoutArrows"}
 JSON
 
+# Away from the source tree, where the documents would be found whatever the program's place.
+cd "$scratch"
 export DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
 export QT_QPA_PLATFORM=xcb NIMBREL_PROGRAM="$nimbrel_program" HERE="$here" SCRATCH="$scratch"
 dbus-run-session -- bash -c '
@@ -65,6 +71,15 @@ dbus-run-session -- bash -c '
         || status=$?
     kill "$nimbrel" 2> /dev/null || true
     wait "$nimbrel" 2> /dev/null || true
+    # The startup entry the switch wrote names the icon the program found.
+    entry="$XDG_CONFIG_HOME/autostart/nimbrel.desktop"
+    if [ -n "${NIMBREL_EXPECTED_ICON:-}" ]; then
+        icon=$(sed -n "s/^Icon=//p" "$entry")
+        if [ "$icon" != "$NIMBREL_EXPECTED_ICON" ]; then
+            echo "FAIL: the startup entry names the icon \"$icon\", not \"$NIMBREL_EXPECTED_ICON\""
+            status=1
+        fi
+    fi
     if [ "$status" -ne 0 ]; then
         echo "--- nimbrel log"; cat "$SCRATCH/nimbrel.log"
     fi

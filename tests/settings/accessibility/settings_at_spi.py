@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 Quorvane
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads Nimbrel's open settings window the way a screen reader does, over AT-SPI, and makes a
 choice through a radio button's accessibility action; then checks the preferences file.
 
@@ -186,6 +188,17 @@ if documentation is not None:
         cards = wait_for(lambda: by_name(showing(window, Atspi.Role.PUSH_BUTTON),
                                          "Setup & Installation Guide") is not None)
         check(cards, "the documentation cards are buttons named by their titles")
+        # The guide opens with its own text: the program found its documents, in the source tree
+        # or where they were installed.
+        card = by_name(showing(window, Atspi.Role.PUSH_BUTTON), "Setup & Installation Guide")
+        if card is not None and action_index(card, "Press") >= 0:
+            card.do_action(action_index(card, "Press"))
+            opening = "how fast data flows through the network connection your computer is using"
+            check(wait_for(lambda: any(opening in (node.get_name() or "")
+                                       for node in showing(window, Atspi.Role.LABEL))),
+                  "the set-up guide shows its text (labels: %r)" % [
+                      (node.get_name() or "")[:80]
+                      for node in showing(window, Atspi.Role.LABEL)][:8])
 
 if failures:
     print("%d problem(s)" % len(failures))

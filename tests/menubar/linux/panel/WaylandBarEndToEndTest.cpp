@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nimbrel in a Wayland session without X: sway (headless, software rendering) with waybar, whose
 // tray module is the status-notifier watcher and host, on the compositor and session bus that
 // wayland-bar-end-to-end.sh provides. The bar is read with grim, as a screenshot tool sees it.

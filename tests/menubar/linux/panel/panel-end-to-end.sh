@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Quorvane
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the panel end-to-end test for one host on its own X server and session bus: Xvfb, then
 # dbus-run-session with a temporary XDG_CONFIG_HOME (for xfce and mate, a one-panel configuration
 # with the indicator plugin or applet; for xfce-tray, with Xfce's own status tray plugin; for

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Quorvane
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the Wayland bar end-to-end test: sway on its headless backend with software rendering,
 # waybar with only its tray module, a session bus of their own, and no X server at all. sway
 # refuses to run as root, so as root the whole session runs as the unprivileged user nobody, from

@@ -1,0 +1,62 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "InstalledIcon.h"
+
+#include "XdgBaseDirectories.h"
+
+#include <algorithm>
+
+namespace nimbrel {
+
+namespace {
+
+bool holdsIcon(const std::filesystem::path& share, InstalledIcon::Kind kind)
+{
+    const auto file = kind == InstalledIcon::Kind::application
+                          ? std::filesystem::path("icons/hicolor/scalable/apps") /
+                                (std::string(InstalledIcon::applicationName) + ".svg")
+                          : std::filesystem::path("icons/hicolor/symbolic/apps") /
+                                (std::string(InstalledIcon::symbolicName) + ".svg");
+    std::error_code error;
+    return std::filesystem::is_regular_file(share / file, error);
+}
+
+} // namespace
+
+InstalledIcon InstalledIcon::find(Kind kind, const std::filesystem::path& executable,
+                                  const std::vector<std::filesystem::path>& dataDirectories)
+{
+    const std::string name = kind == Kind::application ? applicationName : symbolicName;
+    if (!executable.empty()) {
+        const auto share = executable.parent_path().parent_path() / "share";
+        if (holdsIcon(share, kind)) {
+            const bool searched = std::find(dataDirectories.begin(), dataDirectories.end(),
+                                            share) != dataDirectories.end();
+            return {name, searched ? std::nullopt : std::optional(share / "icons")};
+        }
+    }
+    for (const auto& directory : dataDirectories) {
+        if (holdsIcon(directory, kind)) {
+            return {name, std::nullopt};
+        }
+    }
+    return {genericName, std::nullopt};
+}
+
+const InstalledIcon& InstalledIcon::current(Kind kind)
+{
+    static const auto dataDirectories = [] {
+        auto directories = XdgBaseDirectories::dataDirs();
+        directories.insert(directories.begin(), XdgBaseDirectories::dataHome());
+        return directories;
+    }();
+    static const auto executable = [] {
+        std::error_code error;
+        return std::filesystem::read_symlink("/proc/self/exe", error);
+    }();
+    static const InstalledIcon application = find(Kind::application, executable, dataDirectories);
+    static const InstalledIcon symbolic = find(Kind::symbolic, executable, dataDirectories);
+    return kind == Kind::application ? application : symbolic;
+}
+
+} // namespace nimbrel
