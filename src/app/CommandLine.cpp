@@ -50,6 +50,25 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
     return line;
 }
 
+std::optional<int> CommandLine::answerWithoutRunning(Program program, std::ostream& output,
+                                                     std::ostream& errors) const
+{
+    switch (action) {
+    case Action::showHelp:
+        printHelp(program, output);
+        return 0;
+    case Action::showVersion:
+        printVersion(program, output);
+        return 0;
+    case Action::refuse:
+        errors << name(program) << ": " << problem << " (try --help)\n";
+        return usageError;
+    case Action::run:
+        break;
+    }
+    return std::nullopt;
+}
+
 void CommandLine::printHelp(Program program, std::ostream& output)
 {
     if (program == Program::panel) {

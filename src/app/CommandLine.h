@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ struct CommandLine {
     std::string problem;
 
     static CommandLine parse(Program program, std::span<const char* const> arguments);
+    // For a command line that does not run the program: prints the help, the version or the
+    // refusal, and gives the exit status. Nothing for one that runs.
+    std::optional<int> answerWithoutRunning(Program program, std::ostream& output,
+                                            std::ostream& errors) const;
     static void printHelp(Program program, std::ostream& output);
     static void printVersion(Program program, std::ostream& output);
     static std::string_view name(Program program);

@@ -36,18 +36,8 @@ int main(int argc, char** argv)
     using Program = CommandLine::Program;
     const CommandLine line = CommandLine::parse(
         Program::statusLine, std::span<const char* const>(argv + 1, argv + argc));
-    switch (line.action) {
-    case CommandLine::Action::showHelp:
-        CommandLine::printHelp(Program::statusLine, std::cout);
-        return 0;
-    case CommandLine::Action::showVersion:
-        CommandLine::printVersion(Program::statusLine, std::cout);
-        return 0;
-    case CommandLine::Action::refuse:
-        std::cerr << "nimbrel-status-line: " << line.problem << " (try --help)\n";
-        return CommandLine::usageError;
-    case CommandLine::Action::run:
-        break;
+    if (const auto status = line.answerWithoutRunning(Program::statusLine, std::cout, std::cerr)) {
+        return *status;
     }
 
     // A closed pipe is noticed as a failed write, which ends the program cleanly.

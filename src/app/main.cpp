@@ -151,18 +151,8 @@ int main(int argc, char** argv)
     using Program = CommandLine::Program;
     const CommandLine line =
         CommandLine::parse(Program::panel, std::span<const char* const>(argv + 1, argv + argc));
-    switch (line.action) {
-    case CommandLine::Action::showHelp:
-        CommandLine::printHelp(Program::panel, std::cout);
-        return 0;
-    case CommandLine::Action::showVersion:
-        CommandLine::printVersion(Program::panel, std::cout);
-        return 0;
-    case CommandLine::Action::refuse:
-        std::cerr << "nimbrel: " << line.problem << " (try --help)\n";
-        return CommandLine::usageError;
-    case CommandLine::Action::run:
-        break;
+    if (const auto status = line.answerWithoutRunning(Program::panel, std::cout, std::cerr)) {
+        return *status;
     }
     return line.statusLine ? execStatusLine(line.json) : runPanel(argc, argv);
 }

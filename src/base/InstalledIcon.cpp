@@ -30,8 +30,11 @@ InstalledIcon InstalledIcon::find(Kind kind, const std::filesystem::path& execut
     if (!executable.empty()) {
         const auto share = executable.parent_path().parent_path() / "share";
         if (holdsIcon(share, kind)) {
-            const bool searched = std::find(dataDirectories.begin(), dataDirectories.end(),
-                                            share) != dataDirectories.end();
+            // "/usr/share/" in XDG_DATA_DIRS is the same folder as "/usr/share".
+            const auto same = [&](const std::filesystem::path& directory) {
+                return (directory / "").lexically_normal() == (share / "").lexically_normal();
+            };
+            const bool searched = std::any_of(dataDirectories.begin(), dataDirectories.end(), same);
             return {name, searched ? std::nullopt : std::optional(share / "icons")};
         }
     }

@@ -51,7 +51,7 @@ TEST(InstalledIcon, FoundBesideTheProgramThenInTheDataFoldersElseTheGenericOne)
         {"under a prefix the desktop searches",
          Kind::application,
          prefix / "bin/nimbrel",
-         {root / "elsewhere", prefix / "share"},
+         {root / "elsewhere", prefix / "share/"},
          {"com.quorvane.Nimbrel", std::nullopt}},
         {"in a data folder",
          Kind::application,
