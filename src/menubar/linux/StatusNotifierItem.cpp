@@ -127,11 +127,15 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection connection)
         return;
     }
     m_watcherWatcher = new QDBusServiceWatcher(QString::fromLatin1(watcherService), m_connection,
-                                               QDBusServiceWatcher::WatchForRegistration, this);
+                                               QDBusServiceWatcher::WatchForRegistration |
+                                                   QDBusServiceWatcher::WatchForUnregistration,
+                                               this);
     connect(m_watcherWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         m_registrationRetries = 0;
         registerWithWatcher();
     });
+    connect(m_watcherWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this] { m_watched = false; });
     registerWithWatcher();
 }
 
@@ -172,6 +176,7 @@ void StatusNotifierItem::registerWithWatcher()
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
         pending->deleteLater();
         if (!pending->isError()) {
+            m_watched = true;
             QTimer::singleShot(registrationCheckDelayMs, this,
                                &StatusNotifierItem::checkRegistration);
         }
@@ -220,7 +225,9 @@ void StatusNotifierItem::setTitle(const std::vector<TitleRun>&, const std::strin
         return;
     }
     m_label = label;
-    Q_EMIT XAyatanaNewLabel(m_label, labelGuide());
+    if (m_watched) {
+        Q_EMIT XAyatanaNewLabel(m_label, labelGuide());
+    }
 }
 
 void StatusNotifierItem::setToolTip(const std::string& toolTip)
@@ -230,7 +237,9 @@ void StatusNotifierItem::setToolTip(const std::string& toolTip)
         return;
     }
     m_toolTip = text;
-    Q_EMIT NewToolTip();
+    if (m_watched) {
+        Q_EMIT NewToolTip();
+    }
 }
 
 QString StatusNotifierItem::iconName() const

@@ -129,6 +129,9 @@ private:
     QDBusConnection m_connection;
     QString m_serviceName;
     bool m_exported = false;
+    // Whether a watcher took the item: only then does anyone listen to its signals, and a new
+    // watcher reads every property when the item registers.
+    bool m_watched = false;
     std::unique_ptr<DBusMenuExporter> m_menu;
     QDBusServiceWatcher* m_watcherWatcher = nullptr;
     QString m_label;

@@ -52,6 +52,19 @@ public Q_SLOTS:
     }
 };
 
+// Counts the item's signals as a host receives them from the bus.
+class SignalCounter : public QObject {
+    Q_OBJECT
+
+public:
+    int labels = 0;
+    int toolTips = 0;
+
+public Q_SLOTS:
+    void label(const QString&, const QString&) { ++labels; }
+    void toolTip() { ++toolTips; }
+};
+
 QDBusMessage callAndWait(QDBusConnection& connection, const QDBusMessage& message)
 {
     QDBusPendingCall pending = connection.asyncCall(message);
@@ -346,6 +359,54 @@ TEST_F(StatusNotifierItemTest, KnowsItsEntryInTheFormsTheWatchersList)
     EXPECT_FALSE(item.isOurEntry(QStringLiteral(":1.999/StatusNotifierItem")));
     EXPECT_FALSE(item.isOurEntry(QStringLiteral(":1.999@/StatusNotifierItem")));
     EXPECT_FALSE(item.isOurEntry(ours + QStringLiteral("9/StatusNotifierItem")));
+}
+
+// Every second a new title: nothing may go on the bus while no watcher listens, and once one
+// does, one signal for the label and one for the tooltip, only when they change.
+TEST_F(StatusNotifierItemTest, SignalsOnlyChangesAndOnlyToAWatcher)
+{
+    watcherBus->unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    SignalCounter counter;
+    const QString sni = QStringLiteral("org.kde.StatusNotifierItem");
+    const QString path = StatusNotifierItem::objectPath();
+    ASSERT_TRUE(host->connect(QString(), path, sni, QStringLiteral("XAyatanaNewLabel"), &counter,
+                              SLOT(label(QString, QString))));
+    ASSERT_TRUE(host->connect(QString(), path, sni, QStringLiteral("NewToolTip"), &counter,
+                              SLOT(toolTip())));
+    StatusNotifierItem item(*itemBus);
+    auto showSecond = [&](int second) {
+        const std::string title = "↓ " + std::to_string(second) + " KB/s";
+        item.setTitle({}, title);
+        item.setToolTip(title + "\nMeasuring eth0");
+        settle();
+    };
+    for (int second = 1; second <= 3; ++second) {
+        showSecond(second);
+    }
+    // A signal sent to the bus would have reached the counter by now.
+    callAndWait(*host, QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("GetId")));
+    settle();
+    EXPECT_EQ(counter.labels, 0);
+    EXPECT_EQ(counter.toolTips, 0);
+
+    // A watcher comes: the item registers, and the host reads the label it has now.
+    ASSERT_TRUE(watcherBus->registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !watcher.registered.isEmpty(); }));
+    EXPECT_EQ(property(itemBus->baseService(), path, sni, QStringLiteral("XAyatanaLabel")),
+              QStringLiteral("↓ 3 KB/s"));
+    settle();
+    for (int second = 4; second <= 6; ++second) {
+        showSecond(second);
+        showSecond(second); // the same again: nothing new to say
+    }
+    EXPECT_TRUE(runEventLoopUntil([&] { return counter.labels == 3 && counter.toolTips == 3; }))
+        << counter.labels << " label and " << counter.toolTips << " tooltip signals";
+    settle();
+    EXPECT_EQ(counter.labels, 3);
+    EXPECT_EQ(counter.toolTips, 3);
 }
 
 TEST_F(StatusNotifierItemTest, RegistersAgainWhenThePanelComesBack)
