@@ -55,13 +55,16 @@ void TrayIconStatusItem::setMenu(MenuModel model)
 
 void TrayIconStatusItem::setTitle(const std::vector<TitleRun>& runs, const std::string&)
 {
-    if (runs == m_runs) {
+    // The compact text changes far less often than the title: "1.51 KB/s" and "1.53 KB/s" are
+    // both "1.5K".
+    auto lines = CompactTitle::lines(runs);
+    if (m_painted && lines == *m_painted) {
         return;
     }
-    m_runs = runs;
+    m_painted = std::move(lines);
     const QColor headerText = QGuiApplication::palette().color(QPalette::WindowText);
     // Drawn at the slot's size when the tray paints it; the tooltip keeps the full title.
-    m_tray.setIcon(CompactTitleIcon::icon(CompactTitle::lines(runs), headerText));
+    m_tray.setIcon(CompactTitleIcon::icon(*m_painted, headerText));
     // Shown once there is something to draw; a tray icon without an image is an empty slot.
     m_tray.show();
 }

@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "menubar/CompactTitle.h"
 #include "menubar/StatusItemPresenting.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -33,7 +36,8 @@ public:
 private:
     QSystemTrayIcon m_tray;
     std::unique_ptr<QMenu> m_menu;
-    std::vector<TitleRun> m_runs;
+    // The compact lines painted last; nothing painted yet when absent.
+    std::optional<std::vector<CompactLine>> m_painted;
 };
 
 } // namespace nimbrel

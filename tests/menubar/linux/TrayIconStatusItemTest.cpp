@@ -18,11 +18,12 @@ using nimbrel::testing::settle;
 
 namespace {
 
-std::vector<TitleRun> title(DisplayMode mode)
+std::vector<TitleRun> title(DisplayMode mode, const std::string& download = "1.5 KB/s",
+                            const std::string& upload = "2.45 MB/s")
 {
     return MenuBarRenderer::render(MenuBarContent{
-        mode, BothDirectionsStyle::separateSpeeds, SingleDirectionArrowStyle::withArrow, "1.5 KB/s",
-        "2.45 MB/s", NetworkDirection::download, NetworkDirection::upload, true});
+        mode, BothDirectionsStyle::separateSpeeds, SingleDirectionArrowStyle::withArrow, download,
+        upload, NetworkDirection::download, NetworkDirection::upload, true});
 }
 
 // Counts the pixels in rows [top, bottom) that `matches` accepts.
@@ -143,6 +144,19 @@ TEST(TrayIconStatusItem, ShowsTheMenuTheIconAndTheToolTip)
     item.setToolTip("↓ 1.5 KB/s    ↑ 2.45 MB/s\nMeasuring eth0");
     EXPECT_EQ(item.trayIcon().toolTip(),
               QStringLiteral("↓ 1.5 KB/s    ↑ 2.45 MB/s\nMeasuring eth0"));
+}
+
+// A new title every second, but the compact text changes far less often: only that repaints.
+TEST(TrayIconStatusItem, PaintsOnlyWhenThePaintedTextChanges)
+{
+    TrayIconStatusItem item;
+    item.setTitle(title(DisplayMode::bothDirections, "1.51 KB/s", "2.45 MB/s"), "");
+    const qint64 painted = item.trayIcon().icon().cacheKey();
+    // "1.5K" and "2.4M" all the same.
+    item.setTitle(title(DisplayMode::bothDirections, "1.53 KB/s", "2.47 MB/s"), "");
+    EXPECT_EQ(item.trayIcon().icon().cacheKey(), painted);
+    item.setTitle(title(DisplayMode::bothDirections, "1.63 KB/s", "2.47 MB/s"), "");
+    EXPECT_NE(item.trayIcon().icon().cacheKey(), painted);
 }
 
 // Quit from the tray's menu ends the program, which deletes the item and its menu: that must not
