@@ -16,6 +16,7 @@ std::string_view CommandLine::name(Program program)
 CommandLine CommandLine::parse(Program program, std::span<const char* const> arguments)
 {
     CommandLine line;
+    line.program = program;
     line.statusLine = program == Program::statusLine;
     auto refuse = [&](std::string problem) {
         line.action = Action::refuse;
@@ -50,7 +51,7 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
     return line;
 }
 
-std::optional<int> CommandLine::answerWithoutRunning(Program program, std::ostream& output,
+std::optional<int> CommandLine::answerWithoutRunning(std::ostream& output,
                                                      std::ostream& errors) const
 {
     switch (action) {

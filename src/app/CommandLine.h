@@ -16,6 +16,7 @@ struct CommandLine {
     enum class Program { panel, statusLine };
     enum class Action { run, showHelp, showVersion, refuse };
 
+    Program program = Program::panel;
     Action action = Action::run;
     bool statusLine = false;
     bool json = false;
@@ -25,8 +26,7 @@ struct CommandLine {
     static CommandLine parse(Program program, std::span<const char* const> arguments);
     // For a command line that does not run the program: prints the help, the version or the
     // refusal, and gives the exit status. Nothing for one that runs.
-    std::optional<int> answerWithoutRunning(Program program, std::ostream& output,
-                                            std::ostream& errors) const;
+    std::optional<int> answerWithoutRunning(std::ostream& output, std::ostream& errors) const;
     static void printHelp(Program program, std::ostream& output);
     static void printVersion(Program program, std::ostream& output);
     static std::string_view name(Program program);

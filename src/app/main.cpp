@@ -151,7 +151,7 @@ int main(int argc, char** argv)
     using Program = CommandLine::Program;
     const CommandLine line =
         CommandLine::parse(Program::panel, std::span<const char* const>(argv + 1, argv + argc));
-    if (const auto status = line.answerWithoutRunning(Program::panel, std::cout, std::cerr)) {
+    if (const auto status = line.answerWithoutRunning(std::cout, std::cerr)) {
         return *status;
     }
     return line.statusLine ? execStatusLine(line.json) : runPanel(argc, argv);

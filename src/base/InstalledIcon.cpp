@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InstalledIcon.h"
 
+#include "RunningProgram.h"
 #include "XdgBaseDirectories.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ InstalledIcon InstalledIcon::find(Kind kind, const std::filesystem::path& execut
 {
     const std::string name = kind == Kind::application ? applicationName : symbolicName;
     if (!executable.empty()) {
-        const auto share = executable.parent_path().parent_path() / "share";
+        const auto share = RunningProgram::shareFolderBeside(executable.parent_path());
         if (holdsIcon(share, kind)) {
             // "/usr/share/" in XDG_DATA_DIRS is the same folder as "/usr/share".
             const auto same = [&](const std::filesystem::path& directory) {
@@ -53,10 +54,7 @@ const InstalledIcon& InstalledIcon::current(Kind kind)
         directories.insert(directories.begin(), XdgBaseDirectories::dataHome());
         return directories;
     }();
-    static const auto executable = [] {
-        std::error_code error;
-        return std::filesystem::read_symlink("/proc/self/exe", error);
-    }();
+    static const auto executable = RunningProgram::file();
     static const InstalledIcon application = find(Kind::application, executable, dataDirectories);
     static const InstalledIcon symbolic = find(Kind::symbolic, executable, dataDirectories);
     return kind == Kind::application ? application : symbolic;

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ResourceBundle.h"
 
+#include "base/RunningProgram.h"
+
 namespace nimbrel {
 
 std::optional<std::filesystem::path>
@@ -28,10 +30,7 @@ ResourceBundle::urlForResource(std::string_view name, std::string_view extension
 
 SystemResourceBundle::SystemResourceBundle(std::optional<std::filesystem::path> executable)
 {
-    std::error_code error;
-    const auto program =
-        executable ? *executable : std::filesystem::read_symlink("/proc/self/exe", error);
-    m_executableFolder = program.parent_path();
+    m_executableFolder = executable.value_or(RunningProgram::file()).parent_path();
 }
 
 const SystemResourceBundle& SystemResourceBundle::main()
@@ -42,7 +41,7 @@ const SystemResourceBundle& SystemResourceBundle::main()
 
 std::optional<std::filesystem::path> SystemResourceBundle::resourceURL() const
 {
-    const auto installed = m_executableFolder.parent_path() / "share" / "nimbrel";
+    const auto installed = RunningProgram::shareFolderBeside(m_executableFolder) / "nimbrel";
     std::error_code error;
     if (!std::filesystem::is_directory(installed, error)) {
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "DesktopEntry.h"
 #include "base/AtomicFile.h"
 #include "base/InstalledIcon.h"
+#include "base/RunningProgram.h"
 #include "base/XdgBaseDirectories.h"
 
 #include <array>
@@ -95,12 +96,6 @@ std::string iconValue()
     return (*icon.themeDirectory / "hicolor" / "scalable" / "apps" / (icon.name + ".svg")).string();
 }
 
-std::filesystem::path runningProgram()
-{
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error);
-}
-
 bool startDetached(const std::string& program, const std::vector<std::string>& arguments)
 {
     QStringList list;
@@ -137,7 +132,7 @@ std::filesystem::path SystemLoginItemProvider::program() const
         return *m_program;
     }
     const std::filesystem::path installed = NIMBREL_INSTALLED_PROGRAM;
-    return isExecutable(installed) ? installed : runningProgram();
+    return isExecutable(installed) ? installed : RunningProgram::file();
 }
 
 LoginItemStatus SystemLoginItemProvider::status() const

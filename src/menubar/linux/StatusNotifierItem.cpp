@@ -11,7 +11,6 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
-#include <QIcon>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTimer>
