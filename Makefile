@@ -71,8 +71,8 @@ bench:
 	cmake -S . -B $(BENCH_DIR) $(CMAKE_OPTIONS) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BENCH_DIR)/benchmarks/*_benchmark; do echo "== $$b"; "$$b" || exit 1; done
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target nimbrel
-	benchmarks/process-cost.sh $(BENCH_DIR)/src/app/nimbrel
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target nimbrel nimbrel-status-line
+	benchmarks/process-cost.sh $(BENCH_DIR)
 	benchmarks/settings-memory.sh $(BENCH_DIR)/src/app/nimbrel
 
 # Under libFuzzer with ASan and UBSan, FUZZ_SECONDS each: the markdown parser (seeded with the

@@ -1,49 +1,200 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 Quorvane
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What Nimbrel costs while it runs: CPU time per second, context switches per second over all
-# threads, and resident memory, for `nimbrel --status-line` and for the panel application, beside
-# `ifstat 1` measured in the same run. Each process first settles for 5 s, then is measured over
-# DURATION seconds (default 60). The panel application runs with Qt's offscreen platform on a
-# private session bus, so it needs no display.
+# What Nimbrel costs in the busy case, beside `ifstat 1` and a minimal sampler measured at the
+# same time: in a private network namespace whose default route leads over a veth pair, a flow of
+# about 1 Mbit/s changes the title every second (benchmarks/SteadyFlow.cpp). Side by side run
+# ifstat, the minimal sampler, `nimbrel --status-line`, and the panel application twice, on an X
+# server of its own that runs an XEmbed system tray (trayer): once on a private session bus with a
+# status-notifier watcher (the label path) and once on one without (the tray fallback, which
+# paints the title into the tray). Each settles for 5 s, then is measured over
+# DURATION seconds (default 60): CPU time and context switches per second over all its threads,
+# resident and proportional memory, threads. ROUNDS rounds (default 2) are printed one by one, as
+# the machine may be busy with other work. Then the status line's start-up: its first line, and
+# its first line with a measured rate, against the minimal sampler's first line (after its first
+# second), each the median of 5 starts.
 #
-# Usage: benchmarks/process-cost.sh [path/to/nimbrel]
+# Needs root, for the network namespaces.
+# Usage: benchmarks/process-cost.sh [build folder, default build-bench]
 set -euo pipefail
-nimbrel=${1:-build-bench/src/app/nimbrel}
+build=$(realpath "${1:-build-bench}")
 duration=${DURATION:-60}
+rounds=${ROUNDS:-2}
 settle=5
+nimbrel=$build/src/app/nimbrel
+status_line=$build/src/app/nimbrel-status-line
+tools=$build/benchmarks
+if [ "$(id -u)" != 0 ]; then
+    echo "process-cost: needs root, for a private network namespace" >&2
+    exit 1
+fi
+for tool in ifstat Xvfb trayer; do
+    command -v "$tool" > /dev/null || { echo "process-cost: $tool is missing" >&2; exit 1; }
+done
+
+here=nimbrel-bench-$$
+peer=nimbrel-peer-$$
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+    wait 2> /dev/null || true
+    ip netns del "$here" 2> /dev/null || true
+    ip netns del "$peer" 2> /dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+ip netns add "$here"
+ip netns add "$peer"
+ip -n "$here" link set lo up
+ip -n "$here" link add veth0 type veth peer name veth1 netns "$peer"
+ip -n "$here" addr add 10.9.0.1/24 dev veth0
+ip -n "$here" link set veth0 up
+ip -n "$peer" addr add 10.9.0.2/24 dev veth1
+ip -n "$peer" link set veth1 up
+ip -n "$here" route add default via 10.9.0.2
+# A plain command, not a function, so that a program started with & is the process measured.
+inside=(ip netns exec "$here")
+
+"${inside[@]}" "$tools/steady_flow" 10.9.0.1 "/run/netns/$peer" &
+pids+=($!)
+
+# The X server's socket is a file, so programs in the namespace reach it.
+display=160
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+    display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+done
+DISPLAY=":$display" trayer --edge top --align right --widthtype request --height 24 \
+    > /dev/null 2>&1 &
+pids+=($!)
+
+# A session bus inside the namespace (its socket is abstract, so it belongs to the namespace).
+bus() {
+    "${inside[@]}" dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -s -d ' '
+}
+read -r watched_bus watched_bus_pid < <(bus)
+read -r bare_bus bare_bus_pid < <(bus)
+pids+=("$watched_bus_pid" "$bare_bus_pid")
+"${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$watched_bus" "$tools/status_notifier_watcher" &
+pids+=($!)
+sleep 1
 
 # Nanoseconds on a CPU, summed over every thread (schedstat is exact; CPU ticks are 10 ms).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
 switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ { sum += $2 } END { print sum }'; }
-rss_kib() { awk '/VmRSS/ { print $2 }' "/proc/$1/status"; }
+memory_kib() { awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { print r, p }' "/proc/$1/smaps_rollup"; }
+threads() { ls "/proc/$1/task" | wc -l; }
 
-# measure NAME COMMAND...: one table row.
-measure() {
-    local name=$1
-    shift
-    "$@" > /dev/null 2>&1 &
-    local pid=$!
+mkdir -p "$scratch/watched" "$scratch/bare"
+panel=(env -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$nimbrel")
+
+round() {
+    local names=("ifstat 1" "minimal sampler" "nimbrel --status-line" "nimbrel, label path"
+                 "nimbrel, tray fallback" "bus daemon, label path" "bus daemon, tray fallback")
+    local started=()
+    "${inside[@]}" ifstat 1 > /dev/null 2>&1 &
+    started+=($!)
+    "${inside[@]}" "$tools/minimal_sampler" > /dev/null 2>&1 &
+    started+=($!)
+    "${inside[@]}" "$status_line" > "$scratch/lines" 2> /dev/null &
+    started+=($!)
+    "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$watched_bus" XDG_CONFIG_HOME="$scratch/watched" \
+        "${panel[@]}" > /dev/null 2>&1 &
+    started+=($!)
+    "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$bare_bus" XDG_CONFIG_HOME="$scratch/bare" \
+        "${panel[@]}" > /dev/null 2>&1 &
+    started+=($!)
+    pids+=("${started[@]}")
     sleep "$settle"
-    local cpu0 sw0 cpu1 sw1 rss
-    cpu0=$(cpu_ns "$pid")
-    sw0=$(switches "$pid")
+    # ip netns exec and env hand over to the program itself: each pid is the measured process.
+    local measured=("${started[@]}" "$watched_bus_pid" "$bare_bus_pid")
+    local before=() i
+    for i in "${!measured[@]}"; do
+        before+=("$(cpu_ns "${measured[$i]}") $(switches "${measured[$i]}")")
+    done
+    local lines_before
+    lines_before=$(wc -l < "$scratch/lines")
     sleep "$duration"
-    cpu1=$(cpu_ns "$pid")
-    sw1=$(switches "$pid")
-    rss=$(rss_kib "$pid")
-    kill "$pid"
-    wait "$pid" 2> /dev/null || true
-    awk -v n="$name" -v c=$((cpu1 - cpu0)) -v s=$((sw1 - sw0)) -v r="$rss" -v d="$duration" \
-        'BEGIN { printf "%s\t%.3f\t%.2f\t%.1f\n", n, c / 1e6 / d, s / d, r / 1024 }'
+    local rows=()
+    for i in "${!measured[@]}"; do
+        rows+=("${names[$i]}|${before[$i]}|$(cpu_ns "${measured[$i]}") $(switches "${measured[$i]}")|$(memory_kib "${measured[$i]}")|$(threads "${measured[$i]}")")
+    done
+    local titles=$(($(wc -l < "$scratch/lines") - lines_before))
+    for pid in "${started[@]}"; do kill "$pid" 2> /dev/null || true; done
+    for pid in "${started[@]}"; do wait "$pid" 2> /dev/null || true; done
+    printf '%s\n' "${rows[@]}" | awk -F'|' -v d="$duration" -v titles="$titles" '
+        {
+            split($2, b, " "); split($3, a, " "); split($4, m, " ")
+            name[NR] = $1; cpu[NR] = (a[1] - b[1]) / 1e6 / d; sw[NR] = (a[2] - b[2]) / d
+            rss[NR] = m[1] / 1024; pss[NR] = m[2] / 1024; th[NR] = $5
+        }
+        END {
+            printf "The title changed %.2f times per second.\n\n", titles / d
+            print "| Process | CPU ms per s | CPU × ifstat | Context switches per s | RSS MB | PSS MB | PSS × ifstat | Threads |"
+            print "|---|---|---|---|---|---|---|---|"
+            for (i = 1; i <= NR; i++) {
+                printf "| %s | %.3f | %.2f | %.2f | %.1f | %.1f | %.2f | %d |\n", name[i], cpu[i],
+                       cpu[i] / cpu[1], sw[i], rss[i], pss[i], pss[i] / pss[1], th[i]
+            }
+        }'
 }
 
-# The panel application's private session bus.
-read -r bus_address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -s -d ' ')
-trap 'kill "$bus_pid" 2> /dev/null || true' EXIT
+# first_line_ms PATTERN COMMAND...: milliseconds from the start of COMMAND to its first line
+# that matches PATTERN (an extended regular expression).
+first_line_ms() {
+    local pattern=$1 start line elapsed
+    shift
+    start=$(date +%s%N)
+    exec {reader}< <(exec "$@" 2> /dev/null)
+    local pid=$!
+    while read -r line <&"$reader"; do
+        if [[ $line =~ $pattern ]]; then
+            elapsed=$((($(date +%s%N) - start) / 1000000))
+            break
+        fi
+    done
+    kill "$pid" 2> /dev/null || true
+    exec {reader}<&-
+    wait "$pid" 2> /dev/null || true
+    echo "${elapsed:-timeout}"
+}
 
-echo -e "process\tCPU ms per s\tcontext switches per s\tresident MB"
-measure "ifstat 1" ifstat 1
-measure "nimbrel --status-line" "$nimbrel" --status-line
-measure "nimbrel (panel)" env DBUS_SESSION_BUS_ADDRESS="$bus_address" DISPLAY=:0 \
-    QT_QPA_PLATFORM=offscreen "$nimbrel"
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+startup() {
+    local sampler=() first=() measured=() _
+    for _ in 1 2 3 4 5; do
+        sampler+=("$(first_line_ms '.' "${inside[@]}" "$tools/minimal_sampler")")
+        first+=("$(first_line_ms '.' "${inside[@]}" "$status_line")")
+        # The JSON says the rate as a number; the first one above zero is a measured one.
+        measured+=("$(first_line_ms '"downloadBytesPerSecond":[1-9]' "${inside[@]}" "$status_line" --json)")
+    done
+    local s f m
+    s=$(printf '%s\n' "${sampler[@]}" | median)
+    f=$(printf '%s\n' "${first[@]}" | median)
+    m=$(printf '%s\n' "${measured[@]}" | median)
+    echo "| First line | ms (median of 5) | × minimal sampler |"
+    echo "|---|---|---|"
+    echo "| minimal sampler, first rate | $s | 1.00 |"
+    awk -v s="$s" -v f="$f" -v m="$m" 'BEGIN {
+        printf "| nimbrel --status-line, first line | %d | %.2f |\n", f, f / s
+        printf "| nimbrel --status-line --json, first measured rate | %d | %.2f |\n", m, m / s
+    }'
+}
+
+for r in $(seq "$rounds"); do
+    echo "## Round $r of $rounds: side by side for $duration s"
+    echo
+    round
+    echo
+done
+echo "## Start-up"
+echo
+startup

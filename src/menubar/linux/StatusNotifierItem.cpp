@@ -5,6 +5,8 @@
 #include "base/InstalledIcon.h"
 #include "menubar/AppIcon.h"
 
+#include <dbus/dbus.h>
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -21,6 +23,8 @@ namespace nimbrel {
 namespace {
 
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
+constexpr const char* itemObjectPath = "/StatusNotifierItem";
+constexpr const char* itemInterfaceName = "org.kde.StatusNotifierItem";
 const QString menuPath = QStringLiteral("/MenuBar");
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
@@ -225,8 +229,32 @@ void StatusNotifierItem::setTitle(const std::vector<TitleRun>&, const std::strin
     }
     m_label = label;
     if (m_watched) {
-        Q_EMIT XAyatanaNewLabel(m_label, labelGuide());
+        sendLabelSignal();
     }
+}
+
+// The label changes every second while data flows. Qt D-Bus would hand the signal to its
+// connection thread, waking it each time; libdbus writes it from this thread, on the same
+// connection, so hosts see it come from the item's own bus name.
+void StatusNotifierItem::sendLabelSignal()
+{
+    auto* connection = static_cast<DBusConnection*>(m_connection.internalPointer());
+    DBusMessage* signal =
+        connection ? dbus_message_new_signal(itemObjectPath, itemInterfaceName, "XAyatanaNewLabel")
+                   : nullptr;
+    if (!signal) {
+        Q_EMIT XAyatanaNewLabel(m_label, labelGuide());
+        return;
+    }
+    const QByteArray label = m_label.toUtf8();
+    const QByteArray guide = labelGuide().toUtf8();
+    const char* labelText = label.constData();
+    const char* guideText = guide.constData();
+    if (dbus_message_append_args(signal, DBUS_TYPE_STRING, &labelText, DBUS_TYPE_STRING, &guideText,
+                                 DBUS_TYPE_INVALID)) {
+        dbus_connection_send(connection, signal, nullptr);
+    }
+    dbus_message_unref(signal);
 }
 
 void StatusNotifierItem::setToolTip(const std::string& toolTip)
@@ -236,7 +264,10 @@ void StatusNotifierItem::setToolTip(const std::string& toolTip)
         return;
     }
     m_toolTip = text;
-    if (m_watched) {
+    // A host that shows the tooltip reads it again after this signal; one that never reads it
+    // (the label hosts) has no copy to refresh, so is not told again until it reads.
+    if (m_watched && m_toolTipRead) {
+        m_toolTipRead = false;
         Q_EMIT NewToolTip();
     }
 }
@@ -262,6 +293,7 @@ StatusNotifierPixmapList StatusNotifierItem::iconPixmap() const
 
 StatusNotifierToolTip StatusNotifierItem::toolTip() const
 {
+    m_toolTipRead = true;
     const qsizetype lineBreak = m_toolTip.indexOf(QLatin1Char('\n'));
     if (lineBreak < 0) {
         return StatusNotifierToolTip{iconName(), {}, m_toolTip, {}};

@@ -125,6 +125,7 @@ private:
     void checkRegistration();
 
     void refuseActivation();
+    void sendLabelSignal();
 
     QDBusConnection m_connection;
     QString m_serviceName;
@@ -136,6 +137,8 @@ private:
     QDBusServiceWatcher* m_watcherWatcher = nullptr;
     QString m_label;
     QString m_toolTip;
+    // Whether a host has read the tooltip since it was last told of a change.
+    mutable bool m_toolTipRead = false;
     int m_registrationRetries = 0;
 };
 

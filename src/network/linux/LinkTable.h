@@ -33,6 +33,8 @@ public:
     int update();
     // Reloads every link from a fresh dump. Returns 0 or an errno.
     int reload();
+    // Readable when notifications wait for update().
+    int notificationDescriptor() const { return m_notifications.descriptor(); }
 
     using Links = std::unordered_map<std::uint32_t, Link>;
 

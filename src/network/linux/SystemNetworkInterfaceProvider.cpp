@@ -10,6 +10,10 @@
 #include <net/if.h>
 #include <optional>
 
+#include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
+#include <QThread>
+
 namespace nimbrel {
 
 namespace {
@@ -35,6 +39,10 @@ NetworkInterfaceStatistics record(const LinkTable::Link& link, std::uint64_t rec
 struct SystemNetworkInterfaceProvider::State {
     std::mutex mutex;
     std::optional<LinkTable> table;
+    // Says when link notifications wait, so that a reading receives them only then, rather than
+    // asking the socket every second for what is almost never there.
+    std::unique_ptr<QSocketNotifier> notifier;
+    bool notified = true;
     std::optional<netlink::NetlinkSocket> socket;
     std::vector<netlink::LinkStatisticsMessage> counters;
     // Kernels before 4.7 have no statistics dump; they get the full link dump every time.
@@ -42,6 +50,8 @@ struct SystemNetworkInterfaceProvider::State {
 
     std::vector<NetworkInterfaceStatistics> read();
     int dumpCounters();
+    int updateTable();
+    void watchNotifications();
 };
 
 int SystemNetworkInterfaceProvider::State::dumpCounters()
@@ -61,6 +71,38 @@ int SystemNetworkInterfaceProvider::State::dumpCounters()
         [this] { counters.clear(); });
 }
 
+// On the reading thread, if it has an event loop; otherwise each reading asks the socket.
+void SystemNetworkInterfaceProvider::State::watchNotifications()
+{
+    notifier.reset();
+    notified = true;
+    if (!QAbstractEventDispatcher::instance()) {
+        return;
+    }
+    notifier =
+        std::make_unique<QSocketNotifier>(table->notificationDescriptor(), QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
+        std::lock_guard lock(mutex);
+        notified = true;
+        // Until they are received: a waiting notification would wake the loop on every turn.
+        notifier->setEnabled(false);
+    });
+}
+
+int SystemNetworkInterfaceProvider::State::updateTable()
+{
+    const bool watched = notifier && notifier->thread() == QThread::currentThread();
+    if (watched && !notified) {
+        return 0;
+    }
+    const int error = table->update();
+    if (watched) {
+        notified = false;
+        notifier->setEnabled(true);
+    }
+    return error;
+}
+
 std::vector<NetworkInterfaceStatistics> SystemNetworkInterfaceProvider::State::read()
 {
     std::lock_guard lock(mutex);
@@ -68,13 +110,17 @@ std::vector<NetworkInterfaceStatistics> SystemNetworkInterfaceProvider::State::r
         return readSystemInterfaceStatistics();
     }
     int error = 0;
-    if (!table && !(table = LinkTable::open(error))) {
-        fail(error);
+    if (!table) {
+        if (!(table = LinkTable::open(error))) {
+            fail(error);
+        }
+        watchNotifications();
     }
     if (!socket && !(socket = netlink::NetlinkSocket::open(error))) {
         fail(error);
     }
-    if ((error = table->update()) != 0) {
+    if ((error = updateTable()) != 0) {
+        notifier.reset();
         table.reset();
         fail(error);
     }
@@ -99,6 +145,7 @@ std::vector<NetworkInterfaceStatistics> SystemNetworkInterfaceProvider::State::r
             // A link newer than the notifications we have read so far.
             reloaded = true;
             if ((error = table->reload()) != 0) {
+                notifier.reset();
                 table.reset();
                 fail(error);
             }

@@ -362,7 +362,8 @@ TEST_F(StatusNotifierItemTest, KnowsItsEntryInTheFormsTheWatchersList)
 }
 
 // Every second a new title: nothing may go on the bus while no watcher listens, and once one
-// does, one signal for the label and one for the tooltip, only when they change.
+// does, one signal per label change, and a tooltip signal only for a host that read the tooltip
+// since the last one (a label host never does; an icon-only host reads it after each signal).
 TEST_F(StatusNotifierItemTest, SignalsOnlyChangesAndOnlyToAWatcher)
 {
     watcherBus->unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
@@ -380,15 +381,18 @@ TEST_F(StatusNotifierItemTest, SignalsOnlyChangesAndOnlyToAWatcher)
         item.setToolTip(title + "\nMeasuring eth0");
         settle();
     };
+    // A signal sent to the bus would have reached the counter once the bus has answered this.
+    auto flush = [&] {
+        callAndWait(*host, QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("/org/freedesktop/DBus"),
+                                                          QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("GetId")));
+        settle();
+    };
     for (int second = 1; second <= 3; ++second) {
         showSecond(second);
     }
-    // A signal sent to the bus would have reached the counter by now.
-    callAndWait(*host, QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("GetId")));
-    settle();
+    flush();
     EXPECT_EQ(counter.labels, 0);
     EXPECT_EQ(counter.toolTips, 0);
 
@@ -402,11 +406,25 @@ TEST_F(StatusNotifierItemTest, SignalsOnlyChangesAndOnlyToAWatcher)
         showSecond(second);
         showSecond(second); // the same again: nothing new to say
     }
-    EXPECT_TRUE(runEventLoopUntil([&] { return counter.labels == 3 && counter.toolTips == 3; }))
-        << counter.labels << " label and " << counter.toolTips << " tooltip signals";
-    settle();
+    EXPECT_TRUE(runEventLoopUntil([&] { return counter.labels == 3; }))
+        << counter.labels << " label signals";
+    flush();
     EXPECT_EQ(counter.labels, 3);
-    EXPECT_EQ(counter.toolTips, 3);
+    EXPECT_EQ(counter.toolTips, 0);
+
+    // A host reads the tooltip: the next change is told once, and then not until it reads again.
+    const auto toolTip = qdbus_cast<StatusNotifierToolTip>(
+        property(itemBus->baseService(), path, sni, QStringLiteral("ToolTip"))
+            .value<QDBusArgument>());
+    EXPECT_EQ(toolTip.title, QStringLiteral("↓ 6 KB/s"));
+    showSecond(7);
+    showSecond(8);
+    EXPECT_TRUE(runEventLoopUntil([&] { return counter.toolTips == 1; }));
+    (void)property(itemBus->baseService(), path, sni, QStringLiteral("ToolTip"));
+    showSecond(9);
+    flush();
+    EXPECT_EQ(counter.labels, 6);
+    EXPECT_EQ(counter.toolTips, 2);
 }
 
 TEST_F(StatusNotifierItemTest, RegistersAgainWhenThePanelComesBack)
