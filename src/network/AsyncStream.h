@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <coroutine>
 #include <deque>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QObject>
 #include <QThread>
@@ -21,6 +23,61 @@ inline std::shared_ptr<QObject> makeContextObject()
 {
     return std::shared_ptr<QObject>(new QObject, [](QObject* object) { object->deleteLater(); });
 }
+
+// Lets the readers that values woke on this thread resume when the scope ends, at the end of the
+// event-loop callback that made the values (a sampling tick), instead of on a later turn of the
+// loop: a turn that costs a wake-up and a pass of the loop every second. They still never resume
+// inside the producer's call, and never before a resumption posted earlier (which would reorder
+// them): while one waits, values are posted as they were.
+class ResumptionScope {
+public:
+    ResumptionScope() : m_outer(std::exchange(current(), this)) {}
+    ~ResumptionScope()
+    {
+        current() = m_outer;
+        for (auto& [handle, context] : m_deferred) {
+            handle.resume();
+        }
+    }
+    ResumptionScope(const ResumptionScope&) = delete;
+    ResumptionScope& operator=(const ResumptionScope&) = delete;
+
+    // Resumes `handle` on `context`'s thread: at the end of the scope when `context` belongs to
+    // this thread and one is open, otherwise on a later turn of that thread's event loop.
+    static void resume(std::coroutine_handle<> handle, std::shared_ptr<QObject> context)
+    {
+        ResumptionScope* scope = current();
+        if (scope && context->thread() == QThread::currentThread() && postedCount() == 0) {
+            scope->m_deferred.emplace_back(handle, std::move(context));
+            return;
+        }
+        ++postedCount();
+        QObject* target = context.get();
+        QMetaObject::invokeMethod(
+            target,
+            [handle, context = std::move(context)] {
+                --postedCount();
+                handle.resume();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    static ResumptionScope*& current()
+    {
+        static thread_local ResumptionScope* scope = nullptr;
+        return scope;
+    }
+    // Resumptions posted on any thread and not yet run.
+    static std::atomic<int>& postedCount()
+    {
+        static std::atomic<int> count = 0;
+        return count;
+    }
+
+    ResumptionScope* m_outer;
+    std::vector<std::pair<std::coroutine_handle<>, std::shared_ptr<QObject>>> m_deferred;
+};
 
 namespace detail {
 
@@ -35,17 +92,14 @@ struct StreamState {
     std::shared_ptr<QObject> waiterContext;
     std::function<void()> onTermination;
 
-    // Resumes a suspended reader on its own thread, on a later turn of its event loop, never
-    // inside the producer's call.
+    // Resumes a suspended reader on its own thread, never inside the producer's call: on a later
+    // turn of its event loop, or at the end of an open ResumptionScope.
     void wakeLocked()
     {
         if (!waiter) {
             return;
         }
-        auto handle = std::exchange(waiter, {});
-        auto context = std::exchange(waiterContext, {});
-        QMetaObject::invokeMethod(
-            context.get(), [handle, context] { handle.resume(); }, Qt::QueuedConnection);
+        ResumptionScope::resume(std::exchange(waiter, {}), std::exchange(waiterContext, {}));
     }
 
     // Runs the termination handler once, outside the lock.

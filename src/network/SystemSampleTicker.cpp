@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SystemSampleTicker.h"
 
+#include "AsyncStream.h"
+
 namespace nimbrel {
 
 SystemSampleTicker::SystemSampleTicker()
@@ -9,6 +11,8 @@ SystemSampleTicker::SystemSampleTicker()
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        // What the tick measured reaches its readers as soon as the tick is done.
+        const ResumptionScope scope;
         if (auto wake = std::exchange(m_wake, {})) {
             wake();
         }
