@@ -76,3 +76,43 @@ TEST(AsyncStream, BuffersWithoutLimitAcrossThreads)
     }
     EXPECT_EQ(nextWithin(stream), endOfStream);
 }
+
+namespace {
+QCoro::Task<> readInto(AsyncStream<int>& stream, std::vector<int>& seen)
+{
+    while (const auto value = co_await stream.next()) {
+        seen.push_back(*value);
+    }
+}
+} // namespace
+
+// A sampling tick: the reader gets the value when the tick's callback ends, not inside the
+// producer's call and not a turn of the event loop later; and never before a resumption that
+// was posted before it.
+TEST(AsyncStream, AReaderOnTheSameThreadResumesWhenTheTickEnds)
+{
+    auto [stream, sink] = AsyncStream<int>::make();
+    std::vector<int> seen;
+    auto reading = readInto(stream, seen);
+    {
+        const ResumptionScope tick;
+        sink.yield(1);
+        EXPECT_TRUE(seen.empty()) << "resumed inside the producer's call";
+    }
+    EXPECT_EQ(seen, std::vector<int>{1}) << "still waiting after the tick";
+
+    auto [other, otherSink] = AsyncStream<int>::make();
+    auto readingOther = readInto(other, seen);
+    sink.yield(2); // outside a tick: posted
+    {
+        const ResumptionScope tick;
+        otherSink.yield(3);
+    }
+    EXPECT_EQ(seen, std::vector<int>{1}) << "overtook a resumption posted before it";
+    settle();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+
+    sink.finish();
+    otherSink.finish();
+    settle();
+}
