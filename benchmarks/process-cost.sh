@@ -75,7 +75,7 @@ DISPLAY=":$display" trayer --edge top --align right --widthtype request --height
     > /dev/null 2>&1 &
 pids+=($!)
 
-# A session bus inside the namespace (its socket is abstract, so it belongs to the namespace).
+# A session bus started inside the namespace, where its clients run.
 bus() {
     "${inside[@]}" dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -s -d ' '
 }
