@@ -22,11 +22,11 @@ namespace nimbrel {
 
 namespace {
 
-const QString itemPath = QStringLiteral("/StatusNotifierItem");
 constexpr const char* itemObjectPath = "/StatusNotifierItem";
 constexpr const char* itemInterfaceName = "org.kde.StatusNotifierItem";
+const QString itemPath = QString::fromLatin1(itemObjectPath);
 const QString menuPath = QStringLiteral("/MenuBar");
-const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString itemInterface = QString::fromLatin1(itemInterfaceName);
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 // A watcher may take a registration and drop it a moment later, once its host fails to set the
 // item up; the check waits that long.
@@ -247,7 +247,7 @@ void StatusNotifierItem::sendLabelSignal()
         return;
     }
     const QByteArray label = m_label.toUtf8();
-    const QByteArray guide = labelGuide().toUtf8();
+    static const QByteArray guide = labelGuide().toUtf8();
     const char* labelText = label.constData();
     const char* guideText = guide.constData();
     if (dbus_message_append_args(signal, DBUS_TYPE_STRING, &labelText, DBUS_TYPE_STRING, &guideText,

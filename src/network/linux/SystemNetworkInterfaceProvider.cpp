@@ -40,9 +40,9 @@ struct SystemNetworkInterfaceProvider::State {
     std::mutex mutex;
     std::optional<LinkTable> table;
     // Says when link notifications wait, so that a reading receives them only then, rather than
-    // asking the socket every second for what is almost never there.
+    // asking the socket every second for what is almost never there. Disabled from the moment
+    // they wait until a reading has received them.
     std::unique_ptr<QSocketNotifier> notifier;
-    bool notified = true;
     std::optional<netlink::NetlinkSocket> socket;
     std::vector<netlink::LinkStatisticsMessage> counters;
     // Kernels before 4.7 have no statistics dump; they get the full link dump every time.
@@ -75,16 +75,14 @@ int SystemNetworkInterfaceProvider::State::dumpCounters()
 void SystemNetworkInterfaceProvider::State::watchNotifications()
 {
     notifier.reset();
-    notified = true;
     if (!QAbstractEventDispatcher::instance()) {
         return;
     }
     notifier =
         std::make_unique<QSocketNotifier>(table->notificationDescriptor(), QSocketNotifier::Read);
     QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
-        std::lock_guard lock(mutex);
-        notified = true;
         // Until they are received: a waiting notification would wake the loop on every turn.
+        std::lock_guard lock(mutex);
         notifier->setEnabled(false);
     });
 }
@@ -92,12 +90,11 @@ void SystemNetworkInterfaceProvider::State::watchNotifications()
 int SystemNetworkInterfaceProvider::State::updateTable()
 {
     const bool watched = notifier && notifier->thread() == QThread::currentThread();
-    if (watched && !notified) {
+    if (watched && notifier->isEnabled()) {
         return 0;
     }
     const int error = table->update();
     if (watched) {
-        notified = false;
         notifier->setEnabled(true);
     }
     return error;
