@@ -3,6 +3,10 @@
 # Compiler settings every Nimbrel target shares, applied per target rather than directory-wide.
 function(nimbrel_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    # Each function and object in a section of its own, so that a program's link keeps only what
+    # it reaches (--gc-sections) and maps less code.
+    target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+    target_link_options(${target} PRIVATE -Wl,--gc-sections)
     if(NIMBREL_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
