@@ -88,17 +88,51 @@ void ApplicationCoordinator::cancelObservationTasks()
     }
 }
 
+void ApplicationCoordinator::overrideMeasuredInterface(std::string name)
+{
+    m_measuredInterfaceOverride = std::move(name);
+    publishPanelState();
+}
+
+std::string ApplicationCoordinator::requestedInterface() const
+{
+    return m_measuredInterfaceOverride.value_or(preferences.get().measuredInterface);
+}
+
+bool ApplicationCoordinator::measuresOn(const NetworkPathState& state) const
+{
+    return state.status() == Status::satisfied || !requestedInterface().empty();
+}
+
+void ApplicationCoordinator::followRequestedInterface()
+{
+    std::string requested = requestedInterface();
+    if (requested == m_followedInterface) {
+        return;
+    }
+    m_followedInterface = requested;
+    // What was measured belongs to the other interface.
+    forgetMeasurement();
+    if (m_networkMonitor) {
+        m_networkMonitor->setMeasuredInterface(requested);
+    }
+}
+
 void ApplicationCoordinator::publishPanelState()
 {
+    followRequestedInterface();
+    const std::string requested = requestedInterface();
     PanelState state{
         .preferences = preferences.get(),
         .pathState = pathState.get(),
         .latestMeasurement = latestMeasurement.get(),
         .dominantDirection = dominantDirection.get(),
         .measuredInterface = std::nullopt,
+        .requestedInterface =
+            requested.empty() ? std::nullopt : std::optional<std::string>(requested),
     };
     if (const auto& snapshot = currentSnapshot.get();
-        state.pathState.isConnected() && snapshot && snapshot->interface()) {
+        measuresOn(state.pathState) && snapshot && snapshot->interface()) {
         state.measuredInterface = snapshot->interface()->name();
     }
     if (state == m_panelState) {
@@ -158,7 +192,8 @@ QCoro::Task<> ApplicationCoordinator::start()
     pathState.set(m_networkMonitor->currentPathState());
     currentSnapshot.set(m_networkMonitor->currentSnapshot());
 
-    if (pathState.get().status() == Status::satisfied && currentSnapshot.get()) {
+    if (measuresOn(pathState.get()) && currentSnapshot.get() &&
+        currentSnapshot.get()->interface()) {
         const auto result = m_speedCalculator->calculateSpeed(*currentSnapshot.get());
         speedResult.set(result);
         if (const auto measurement = result.measurement()) {
@@ -204,7 +239,7 @@ QCoro::Task<> ApplicationCoordinator::start()
 void ApplicationCoordinator::handlePathState(const NetworkPathState& state)
 {
     pathState.set(state);
-    if (state.status() != Status::satisfied) {
+    if (!measuresOn(state)) {
         forgetMeasurement();
     }
     publishPanelState();
@@ -213,7 +248,8 @@ void ApplicationCoordinator::handlePathState(const NetworkPathState& state)
 void ApplicationCoordinator::handleSnapshot(const NetworkSnapshot& snapshot)
 {
     currentSnapshot.set(snapshot);
-    if (pathState.get().status() == Status::satisfied) {
+    // Without an interface: the named interface is not present, and nothing is measured.
+    if (measuresOn(pathState.get()) && snapshot.interface()) {
         publishCalculation(m_speedCalculator->calculateSpeed(snapshot));
     } else {
         forgetMeasurement();

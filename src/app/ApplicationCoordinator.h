@@ -68,6 +68,12 @@ public:
 
     const PanelState& panelState() const override { return m_panelState; }
 
+    // Measures the interface of this name for as long as the coordinator lives, whatever the
+    // stored preference says (the status line's --interface).
+    void overrideMeasuredInterface(std::string name);
+    // The interface the user asked for, or empty for the path's own.
+    std::string requestedInterface() const;
+
     const std::shared_ptr<NetworkMonitoring>& networkMonitor() const { return m_networkMonitor; }
 
 private:
@@ -80,6 +86,10 @@ private:
     void publishCalculation(const SpeedCalculationResult& result);
     void handlePathState(const NetworkPathState& state);
     void handleSnapshot(const NetworkSnapshot& snapshot);
+    // Speeds are shown on a satisfied path, or whatever the path when an interface is named.
+    bool measuresOn(const NetworkPathState& state) const;
+    // Hands a changed interface choice to the monitor.
+    void followRequestedInterface();
 
     std::shared_ptr<PreferencesStoring> m_preferencesStore;
     std::shared_ptr<NetworkMonitoring> m_networkMonitor;
@@ -88,6 +98,9 @@ private:
     std::shared_ptr<ObservationTask> m_pathObservationTask;
     std::shared_ptr<ObservationTask> m_snapshotObservationTask;
     PanelState m_panelState;
+    std::optional<std::string> m_measuredInterfaceOverride;
+    // What the monitor was last asked to measure.
+    std::string m_followedInterface;
 };
 
 } // namespace nimbrel

@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 
+#include "measurement/NetworkInterface.h"
 #include "preferences/AppConfiguration.h"
 
 #include <ostream>
+#include <utility>
 
 namespace nimbrel {
 
@@ -24,8 +26,19 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
         return line;
     };
     bool optionsEnded = false;
+    bool nameExpected = false;
     for (const char* raw : arguments) {
-        const std::string_view argument = raw;
+        std::string_view argument = raw;
+        if (nameExpected) {
+            nameExpected = false;
+            line.interfaceName = std::string(argument);
+            continue;
+        }
+        if (!optionsEnded && argument.starts_with("--interface=")) {
+            line.interfaceName =
+                std::string(argument.substr(std::string_view("--interface=").size()));
+            continue;
+        }
         if (optionsEnded || !argument.starts_with('-') || argument == "-") {
             return refuse("unexpected argument " + std::string(argument));
         }
@@ -39,14 +52,28 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
             return line;
         } else if (argument == "--json") {
             line.json = true;
+        } else if (argument == "--fixed-width") {
+            line.fixedWidth = true;
+        } else if (argument == "--interface") {
+            nameExpected = true;
         } else if (argument == "--status-line" && program == Program::panel) {
             line.statusLine = true;
         } else {
             return refuse("unknown option " + std::string(argument));
         }
     }
-    if (line.json && !line.statusLine) {
-        return refuse("--json goes with --status-line");
+    if (nameExpected) {
+        return refuse("--interface needs an interface name");
+    }
+    if (line.interfaceName && !NetworkInterface::isValidName(*line.interfaceName)) {
+        return refuse("\"" + *line.interfaceName + "\" is not an interface name");
+    }
+    for (const auto& [given, option] :
+         {std::pair{line.json, "--json"}, std::pair{line.fixedWidth, "--fixed-width"},
+          std::pair{line.interfaceName.has_value(), "--interface"}}) {
+        if (given && !line.statusLine) {
+            return refuse(std::string(option) + " goes with --status-line");
+        }
     }
     return line;
 }
@@ -73,7 +100,8 @@ std::optional<int> CommandLine::answerWithoutRunning(std::ostream& output,
 void CommandLine::printHelp(Program program, std::ostream& output)
 {
     if (program == Program::panel) {
-        output << "Usage: nimbrel [--status-line [--json]] [--help] [--version]\n"
+        output << "Usage: nimbrel [--status-line [--json] [--fixed-width] [--interface NAME]]\n"
+                  "               [--help] [--version]\n"
                   "\n"
                   "Shows how fast data flows through the network connection in use.\n"
                   "\n"
@@ -81,17 +109,28 @@ void CommandLine::printHelp(Program program, std::ostream& output)
                   "                 terminals, tmux, i3blocks and polybar\n"
                   "  --json         with --status-line: one JSON object per line for every\n"
                   "                 measurement and path change (for waybar)\n"
+                  "  --fixed-width  with --status-line: lead each speed with figure spaces\n"
+                  "                 so that the text keeps its width as digits change\n"
+                  "  --interface NAME\n"
+                  "                 with --status-line: measure this interface, whatever the\n"
+                  "                 route and the settings say\n"
                   "  --help         show this text\n"
                   "  --version      show the version\n";
         return;
     }
-    output << "Usage: nimbrel-status-line [--json] [--help] [--version]\n"
+    output << "Usage: nimbrel-status-line [--json] [--fixed-width] [--interface NAME]\n"
+              "                           [--help] [--version]\n"
               "\n"
               "Prints how fast data flows through the network connection in use, as a line\n"
               "each time it changes, for terminals, tmux, i3blocks and polybar.\n"
               "\n"
               "  --json         one JSON object per line for every measurement and path\n"
               "                 change (for waybar)\n"
+              "  --fixed-width  lead each speed with figure spaces so that the text keeps\n"
+              "                 its width as digits change\n"
+              "  --interface NAME\n"
+              "                 measure this interface, whatever the route and the settings\n"
+              "                 say\n"
               "  --help         show this text\n"
               "  --version      show the version\n";
 }

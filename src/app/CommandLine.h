@@ -20,6 +20,9 @@ struct CommandLine {
     Action action = Action::run;
     bool statusLine = false;
     bool json = false;
+    bool fixedWidth = false;
+    // --interface NAME: the interface measured in this run, whatever the preferences say.
+    std::optional<std::string> interfaceName;
     // Why the command line was refused, for `refuse`.
     std::string problem;
 

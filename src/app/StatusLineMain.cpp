@@ -49,6 +49,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("nimbrel"));
 
     ApplicationCoordinator coordinator;
+    if (line.interfaceName) {
+        coordinator.overrideMeasuredInterface(*line.interfaceName);
+    }
     bool quitting = false;
     StatusLine statusLine(coordinator,
                           line.json ? StatusLine::Format::json : StatusLine::Format::plain);
@@ -64,6 +67,7 @@ int main(int argc, char** argv)
     PreferencesFileWatcher preferencesWatcher(
         std::make_shared<PreferencesStore>(),
         [&](const AppPreferences& preferences) { coordinator.takeStoredPreferences(preferences); });
+    statusLine.setFixedWidth(line.fixedWidth);
     statusLine.setOnOutputClosed(quit);
     statusLine.start();
     coordinator.start();

@@ -134,7 +134,7 @@ int runPanel(int argc, char** argv)
 
 // The status line is a program of its own that links no graphical library; this process becomes
 // it, so a bar that started `nimbrel --status-line` keeps the process it started.
-int execStatusLine(bool json)
+int execStatusLine(const CommandLine& line)
 {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -144,10 +144,19 @@ int execStatusLine(bool json)
     }
     std::string program(self, static_cast<size_t>(length));
     program = program.substr(0, program.rfind('/') + 1) + "nimbrel-status-line";
+    std::vector<std::string> options;
+    if (line.json) {
+        options.emplace_back("--json");
+    }
+    if (line.fixedWidth) {
+        options.emplace_back("--fixed-width");
+    }
+    if (line.interfaceName) {
+        options.emplace_back("--interface=" + *line.interfaceName);
+    }
     std::vector<char*> arguments{program.data()};
-    std::string jsonOption = "--json";
-    if (json) {
-        arguments.push_back(jsonOption.data());
+    for (std::string& option : options) {
+        arguments.push_back(option.data());
     }
     arguments.push_back(nullptr);
     execv(program.c_str(), arguments.data());
@@ -165,5 +174,5 @@ int main(int argc, char** argv)
     if (const auto status = line.answerWithoutRunning(std::cout, std::cerr)) {
         return *status;
     }
-    return line.statusLine ? execStatusLine(line.json) : runPanel(argc, argv);
+    return line.statusLine ? execStatusLine(line) : runPanel(argc, argv);
 }

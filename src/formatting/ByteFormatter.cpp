@@ -40,48 +40,86 @@ std::string twoDecimals(double value)
     return text;
 }
 
-SpeedUnit unitFor(double bytesPerSecond)
+// One unit per power of a thousand, from the plain unit to tera.
+using UnitLadder = std::array<SpeedUnit, 5>;
+
+constexpr UnitLadder byteUnits{SpeedUnit::bytesPerSecond, SpeedUnit::kilobytesPerSecond,
+                               SpeedUnit::megabytesPerSecond, SpeedUnit::gigabytesPerSecond,
+                               SpeedUnit::terabytesPerSecond};
+constexpr UnitLadder bitUnits{SpeedUnit::bitsPerSecond, SpeedUnit::kilobitsPerSecond,
+                              SpeedUnit::megabitsPerSecond, SpeedUnit::gigabitsPerSecond,
+                              SpeedUnit::terabitsPerSecond};
+
+const UnitLadder& unitsOf(DataUnit dataUnit)
 {
-    if (bytesPerSecond < 1e6) {
-        return SpeedUnit::kilobytesPerSecond;
-    }
-    if (bytesPerSecond < 1e9) {
-        return SpeedUnit::megabytesPerSecond;
-    }
-    if (bytesPerSecond < 1e12) {
-        return SpeedUnit::gigabytesPerSecond;
-    }
-    return SpeedUnit::terabytesPerSecond;
+    return dataUnit == DataUnit::bits ? bitUnits : byteUnits;
 }
+
+// The step of the ladder for an amount of at least a thousand plain units.
+std::size_t stepFor(double amount)
+{
+    if (amount < 1e6) {
+        return 1;
+    }
+    if (amount < 1e9) {
+        return 2;
+    }
+    if (amount < 1e12) {
+        return 3;
+    }
+    return 4;
+}
+
+constexpr std::array<double, 5> powersOfAThousand{1.0, 1e3, 1e6, 1e9, 1e12};
 
 } // namespace
 
 const ByteFormatter& ByteFormatter::shared()
 {
-    static const ByteFormatter instance;
-    return instance;
+    return shared(DataUnit::bytes);
+}
+
+const ByteFormatter& ByteFormatter::shared(DataUnit dataUnit)
+{
+    static const ByteFormatter inBytes(DataUnit::bytes);
+    static const ByteFormatter inBits(DataUnit::bits);
+    return dataUnit == DataUnit::bits ? inBits : inBytes;
+}
+
+std::string ByteFormatter::zeroString() const
+{
+    return withUnit("0", unitsOf(m_dataUnit)[1]);
+}
+
+std::string ByteFormatter::widestString() const
+{
+    // Every scaled unit's symbol has four characters; eights are the widest digits in most
+    // fonts whose digits are not all one width.
+    return withUnit("888.88", unitsOf(m_dataUnit)[2]);
 }
 
 FormattedByteSpeed ByteFormatter::format(double bytesPerSecond) const
 {
+    const UnitLadder& units = unitsOf(m_dataUnit);
     if (!std::isfinite(bytesPerSecond) || !(bytesPerSecond > 0.0)) {
-        return {0.0, SpeedUnit::kilobytesPerSecond, "0", "0 KB/s"};
+        return {0.0, units[1], "0", zeroString()};
     }
+    // In the plain unit: bytes, or bits (exactly eight times, a power of two).
+    const double amount = m_dataUnit == DataUnit::bits ? bytesPerSecond * 8 : bytesPerSecond;
 
-    if (bytesPerSecond < 1000.0) {
+    if (amount < 1000.0) {
         // Halves round away from zero; the addend is the largest double below one half, so that
         // values just under a half never round up through the addition itself.
-        const double rounded = std::trunc(bytesPerSecond + 0.49999999999999994);
+        const double rounded = std::trunc(amount + 0.49999999999999994);
         const auto shown = std::max<long long>(static_cast<long long>(rounded), 1);
         const std::string number = std::to_string(shown);
-        return {bytesPerSecond, SpeedUnit::bytesPerSecond, number,
-                withUnit(number, SpeedUnit::bytesPerSecond)};
+        return {amount, units[0], number, withUnit(number, units[0])};
     }
 
-    const SpeedUnit unit = unitFor(bytesPerSecond);
-    const double value = bytesPerSecond / scale(unit);
+    const std::size_t step = stepFor(amount);
+    const double value = amount / powersOfAThousand[step];
     const std::string number = twoDecimals(value);
-    return {value, unit, number, withUnit(number, unit)};
+    return {value, units[step], number, withUnit(number, units[step])};
 }
 
 std::string ByteFormatter::formatString(double bytesPerSecond) const

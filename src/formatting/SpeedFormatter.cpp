@@ -6,8 +6,14 @@ namespace nimbrel {
 
 const SpeedFormatter& SpeedFormatter::shared()
 {
-    static const SpeedFormatter instance;
-    return instance;
+    return shared(DataUnit::bytes);
+}
+
+const SpeedFormatter& SpeedFormatter::shared(DataUnit dataUnit)
+{
+    static const SpeedFormatter inBytes(ByteFormatter::shared(DataUnit::bytes));
+    static const SpeedFormatter inBits(ByteFormatter::shared(DataUnit::bits));
+    return dataUnit == DataUnit::bits ? inBits : inBytes;
 }
 
 std::string SpeedFormatter::format(double bytesPerSecond) const

@@ -17,7 +17,9 @@ public:
         : m_byteFormatter(byteFormatter)
     {}
 
+    // In bytes.
     static const SpeedFormatter& shared();
+    static const SpeedFormatter& shared(DataUnit dataUnit);
 
     const ByteFormatter& byteFormatter() const { return m_byteFormatter; }
 

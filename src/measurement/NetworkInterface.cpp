@@ -4,6 +4,7 @@
 
 #include "base/Hashing.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace nimbrel {
@@ -12,6 +13,18 @@ NetworkInterface::NetworkInterface(std::string name, std::optional<std::uint32_t
                                    InterfaceType type, bool isUsable)
     : m_name(std::move(name)), m_index(index), m_type(type), m_isUsable(isUsable)
 {}
+
+bool NetworkInterface::isValidName(std::string_view name)
+{
+    // The kernel's own test (dev_valid_name): IFNAMSIZ is 16 with the terminating zero.
+    constexpr std::size_t longest = 15;
+    if (name.empty() || name.size() > longest || name == "." || name == "..") {
+        return false;
+    }
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '/' || c == ':' || c == ' ' || (c >= '\t' && c <= '\r');
+    });
+}
 
 void to_json(Json& json, const NetworkInterface& interface)
 {

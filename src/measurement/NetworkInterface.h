@@ -30,6 +30,9 @@ public:
 
     // Identity for lists.
     const std::string& id() const { return m_name; }
+    // What the kernel accepts as a link's name: 1 to 15 bytes, not "." or "..", without "/",
+    // ":" or white space.
+    static bool isValidName(std::string_view name);
     bool isLoopback() const { return m_type == InterfaceType::loopback; }
 
     friend bool operator==(const NetworkInterface&, const NetworkInterface&) = default;

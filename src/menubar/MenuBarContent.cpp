@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MenuBarContent.h"
 
+#include "formatting/ByteFormatter.h"
 #include "formatting/SpeedFormatter.h"
 
 namespace nimbrel {
@@ -11,12 +12,21 @@ MenuBarContentBuilder::build(const AppPreferences& preferences, const NetworkPat
                              const std::optional<SpeedMeasurement>& latestMeasurement,
                              NetworkDirection dominantDirection)
 {
-    const bool isConnected = pathState.status() == NetworkPathState::ConnectivityStatus::satisfied;
-    std::string download(zeroSpeedString);
-    std::string upload(zeroSpeedString);
+    return build(preferences, pathState.status() == NetworkPathState::ConnectivityStatus::satisfied,
+                 latestMeasurement, dominantDirection);
+}
+
+MenuBarContent
+MenuBarContentBuilder::build(const AppPreferences& preferences, bool isConnected,
+                             const std::optional<SpeedMeasurement>& latestMeasurement,
+                             NetworkDirection dominantDirection)
+{
+    const SpeedFormatter& formatter = SpeedFormatter::shared(preferences.speedUnit);
+    std::string download = formatter.byteFormatter().zeroString();
+    std::string upload = download;
     if (isConnected && latestMeasurement) {
-        download = SpeedFormatter::shared().format(latestMeasurement->download());
-        upload = SpeedFormatter::shared().format(latestMeasurement->upload());
+        download = formatter.format(latestMeasurement->download());
+        upload = formatter.format(latestMeasurement->upload());
     }
     return MenuBarContent{preferences.displayMode,
                           preferences.bothDirectionsStyle,
@@ -25,7 +35,36 @@ MenuBarContentBuilder::build(const AppPreferences& preferences, const NetworkPat
                           std::move(upload),
                           dominantDirection,
                           preferences.manualDirection,
-                          isConnected};
+                          isConnected,
+                          preferences.speedUnit};
+}
+
+MenuBarContent MenuBarContent::widest() const
+{
+    MenuBarContent widest = *this;
+    const std::string text = ByteFormatter::shared(speedUnit).widestString();
+    widest.downloadSpeedText = text;
+    widest.uploadSpeedText = text;
+    return widest;
+}
+
+MenuBarContent MenuBarContent::padded() const
+{
+    const std::size_t width = ByteFormatter::shared(speedUnit).widestString().size();
+    const auto pad = [width](std::optional<std::string>& text) {
+        // The speed texts are ASCII: their length in bytes is their length in characters.
+        if (text && text->size() < width) {
+            std::string padded;
+            for (std::size_t i = text->size(); i < width; ++i) {
+                padded += "\u2007";
+            }
+            text = padded + *text;
+        }
+    };
+    MenuBarContent padded = *this;
+    pad(padded.downloadSpeedText);
+    pad(padded.uploadSpeedText);
+    return padded;
 }
 
 } // namespace nimbrel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Hashing.h"
+#include "measurement/DataUnit.h"
 #include "measurement/NetworkDirection.h"
 #include "measurement/SpeedMeasurement.h"
 #include "network/NetworkPathState.h"
@@ -10,7 +11,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace nimbrel {
 
@@ -24,6 +24,13 @@ struct MenuBarContent {
     NetworkDirection dominantDirection = NetworkDirection::download;
     NetworkDirection manualDirection = NetworkDirection::download;
     bool isConnected = true;
+    DataUnit speedUnit = DataUnit::bytes;
+
+    // The same title with each speed at its widest ("888.88 MB/s"): what it may grow to.
+    MenuBarContent widest() const;
+    // The same title with each speed led by figure spaces (U+2007, as wide as a digit) up to the
+    // widest speed's length, so that its width holds as the digits change.
+    MenuBarContent padded() const;
 
     friend bool operator==(const MenuBarContent&, const MenuBarContent&) = default;
 };
@@ -31,12 +38,14 @@ struct MenuBarContent {
 struct MenuBarContentBuilder {
     MenuBarContentBuilder() = delete;
 
-    static constexpr std::string_view zeroSpeedString = "0 KB/s";
-
     // Speeds are shown only while the path is satisfied and a measurement exists; otherwise
-    // both read "0 KB/s".
+    // both read "0 KB/s" (or "0 Kb/s" in bits).
     static MenuBarContent build(const AppPreferences& preferences,
                                 const NetworkPathState& pathState,
+                                const std::optional<SpeedMeasurement>& latestMeasurement,
+                                NetworkDirection dominantDirection);
+    // The same, with speeds shown only while `isConnected`.
+    static MenuBarContent build(const AppPreferences& preferences, bool isConnected,
                                 const std::optional<SpeedMeasurement>& latestMeasurement,
                                 NetworkDirection dominantDirection);
 };
@@ -49,6 +58,6 @@ struct std::hash<nimbrel::MenuBarContent> {
     {
         return nimbrel::hashFields(
             c.displayMode, c.bothDirectionsStyle, c.singleDirectionArrowStyle, c.downloadSpeedText,
-            c.uploadSpeedText, c.dominantDirection, c.manualDirection, c.isConnected);
+            c.uploadSpeedText, c.dominantDirection, c.manualDirection, c.isConnected, c.speedUnit);
     }
 };

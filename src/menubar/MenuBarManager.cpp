@@ -73,10 +73,11 @@ void MenuBarManager::show(const PanelState& state)
     }
     ++m_renderCount;
     const std::string plain = MenuBarRenderer::renderPlainText(content);
+    m_statusItem->setTitleGuide(MenuBarRenderer::renderPlainText(content.widest()));
     m_statusItem->setTitle(MenuBarRenderer::render(content), plain);
 
-    m_statusItem->setToolTip(
-        MenuBarTooltip::text(plain, content.isConnected, state.measuredInterface));
+    m_statusItem->setToolTip(MenuBarTooltip::text(
+        plain, content.isConnected, state.measuredInterface, state.requestedInterface));
     m_lastRenderedContent = std::move(content);
 }
 

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MenuBarRenderer.h"
 
+#include "formatting/ByteFormatter.h"
+
 namespace nimbrel {
 
 namespace {
@@ -43,7 +45,7 @@ private:
 
 std::vector<TitleRun> MenuBarRenderer::render(const MenuBarContent& content)
 {
-    const std::string zero(MenuBarContentBuilder::zeroSpeedString);
+    const std::string zero = ByteFormatter::shared(content.speedUnit).zeroString();
     const Direction download{content.downloadSpeedText.value_or(zero), Appearance::downloadSymbol,
                              Appearance::downloadLabel, Appearance::downloadColor};
     const Direction upload{content.uploadSpeedText.value_or(zero), Appearance::uploadSymbol,

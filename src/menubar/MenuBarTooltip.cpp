@@ -5,8 +5,12 @@
 namespace nimbrel {
 
 std::string MenuBarTooltip::text(const std::string& title, bool isConnected,
-                                 const std::optional<std::string>& interfaceName)
+                                 const std::optional<std::string>& interfaceName,
+                                 const std::optional<std::string>& requestedInterface)
 {
+    if (requestedInterface && !interfaceName) {
+        return title + "\n" + *requestedInterface + " is not present";
+    }
     if (!isConnected) {
         return title + "\nNo network connection";
     }

@@ -11,8 +11,11 @@ namespace nimbrel {
 struct MenuBarTooltip {
     MenuBarTooltip() = delete;
 
+    // `requestedInterface`: the interface the user named, which is "not present" while it is
+    // not measured.
     static std::string text(const std::string& title, bool isConnected,
-                            const std::optional<std::string>& interfaceName);
+                            const std::optional<std::string>& interfaceName,
+                            const std::optional<std::string>& requestedInterface = std::nullopt);
 };
 
 } // namespace nimbrel

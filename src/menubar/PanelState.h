@@ -22,10 +22,18 @@ struct PanelState {
     NetworkDirection dominantDirection = NetworkDirection::download;
     // The interface being measured: absent without a path or before the first snapshot.
     std::optional<std::string> measuredInterface;
+    // The interface the user named, measured whatever the path says; absent for the path's own.
+    std::optional<std::string> requestedInterface;
+
+    // Speeds are shown while the path is satisfied, or while the named interface is measured.
+    bool isMeasuring() const
+    {
+        return requestedInterface ? measuredInterface.has_value() : pathState.isConnected();
+    }
 
     MenuBarContent content() const
     {
-        return MenuBarContentBuilder::build(preferences, pathState, latestMeasurement,
+        return MenuBarContentBuilder::build(preferences, isMeasuring(), latestMeasurement,
                                             dominantDirection);
     }
 

@@ -20,6 +20,9 @@ public:
     // `runs` for painted titles, `plainText` for text labels and accessibility.
     virtual void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) = 0;
     virtual void setToolTip(const std::string& toolTip) = 0;
+    // The widest the plain title may grow to in the current display mode and unit, for hosts
+    // that keep a text label's width; set before the title it applies to.
+    virtual void setTitleGuide(const std::string& /*widestPlainText*/) {}
 };
 
 } // namespace nimbrel

@@ -74,7 +74,7 @@ void StatusLine::stop()
 void StatusLine::stateChanged(const PanelState& state)
 {
     // Until the monitor answers, "disconnected" is only an assumption.
-    if (m_firstLinePrinted || state.pathState.isConnected()) {
+    if (m_firstLinePrinted || state.isMeasuring()) {
         emitLine(state);
     }
 }
@@ -86,7 +86,9 @@ void StatusLine::emitLine(const PanelState& state)
     }
     m_firstLinePrinted = true;
     if (m_format == Format::plain) {
-        const std::string title = MenuBarRenderer::renderPlainText(state.content());
+        const MenuBarContent content = state.content();
+        const std::string title =
+            MenuBarRenderer::renderPlainText(m_fixedWidth ? content.padded() : content);
         if (title != m_lastLine) {
             m_lastLine = title;
             write(title);
@@ -96,7 +98,7 @@ void StatusLine::emitLine(const PanelState& state)
     const bool newMeasurement =
         state.latestMeasurement && state.latestMeasurement != m_lastMeasurement;
     const bool pathChanged = state.pathState != m_lastPathState;
-    const std::string line = jsonLine(state);
+    const std::string line = jsonLine(state, m_fixedWidth);
     m_lastMeasurement = state.latestMeasurement;
     // Every new measurement and every path change; otherwise only when the line itself changed.
     if (newMeasurement || pathChanged || line != m_lastLine) {
@@ -106,7 +108,7 @@ void StatusLine::emitLine(const PanelState& state)
     }
 }
 
-std::string StatusLine::jsonLine(const PanelState& state)
+std::string StatusLine::jsonLine(const PanelState& state, bool fixedWidth)
 {
     const MenuBarContent content = state.content();
     const std::string title = MenuBarRenderer::renderPlainText(content);
@@ -115,12 +117,16 @@ std::string StatusLine::jsonLine(const PanelState& state)
     const bool measured = content.isConnected && measurement.has_value();
 
     Json line = Json::object();
-    line["text"] = title;
-    line["tooltip"] = MenuBarTooltip::text(title, content.isConnected, interface);
+    line["text"] = fixedWidth ? MenuBarRenderer::renderPlainText(content.padded()) : title;
+    // The tooltip keeps the plain title: it is read, not laid out beside other blocks.
+    line["tooltip"] =
+        MenuBarTooltip::text(title, content.isConnected, interface, state.requestedInterface);
     line["class"] = content.isConnected ? "connected" : "disconnected";
     line["downloadBytesPerSecond"] = measured ? measurement->downloadBytesPerSecond() : 0.0;
     line["uploadBytesPerSecond"] = measured ? measurement->uploadBytesPerSecond() : 0.0;
     line["interface"] = interface ? Json(*interface) : Json(nullptr);
+    // The numbers above are always bytes per second; this is what "text" counts in.
+    line["unit"] = rawValue(state.preferences.speedUnit);
     return line.dump();
 }
 

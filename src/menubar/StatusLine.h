@@ -35,9 +35,12 @@ public:
     void stop();
     // Called once when a line cannot be written (the reader closed the pipe).
     void setOnOutputClosed(std::function<void()> handler) { m_onOutputClosed = std::move(handler); }
+    // Each speed of the text led by figure spaces to the widest speed's length, so that a bar's
+    // block keeps its width as the digits change. Before start.
+    void setFixedWidth(bool fixedWidth) { m_fixedWidth = fixedWidth; }
 
     // The JSON object for one published state.
-    static std::string jsonLine(const PanelState& state);
+    static std::string jsonLine(const PanelState& state, bool fixedWidth = false);
 
 private:
     void watchForClosedPipe();
@@ -51,6 +54,7 @@ private:
     std::FILE* const m_output;
     std::function<void()> m_onOutputClosed;
     QMetaObject::Connection m_subscription;
+    bool m_fixedWidth = false;
     bool m_closed = false;
     bool m_firstLinePrinted = false;
     std::optional<std::string> m_lastLine;

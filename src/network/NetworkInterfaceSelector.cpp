@@ -82,8 +82,17 @@ int Selector::priority(const NetworkInterfaceStatistics& statistics)
 }
 
 Result Selector::selectInterface(const NetworkPathState& pathState,
-                                 const std::vector<NetworkInterfaceStatistics>& statistics) const
+                                 const std::vector<NetworkInterfaceStatistics>& statistics,
+                                 const std::string& requestedName) const
 {
+    if (!requestedName.empty()) {
+        const auto named =
+            std::find_if(statistics.begin(), statistics.end(),
+                         [&](const auto& record) { return record.name() == requestedName; });
+        return named != statistics.end()
+                   ? Result::selected(*named, SelectionReason::requestedInterface)
+                   : Result::noMatchingInterface(requestedName);
+    }
     if (pathState.status() != NetworkPathState::ConnectivityStatus::satisfied) {
         return Result::noActivePath();
     }

@@ -12,13 +12,15 @@
 
 namespace nimbrel {
 
-// Chooses the one interface to measure: the one the current network path uses.
+// Chooses the one interface to measure: the one the current network path uses, or the one the
+// user named.
 class NetworkInterfaceSelector {
 public:
     enum class SelectionReason {
         activePathInterface,
         activeInterfaceTypeMatch,
-        primaryUsableFallback
+        primaryUsableFallback,
+        requestedInterface
     };
 
     class SelectionResult {
@@ -33,7 +35,7 @@ public:
 
         static SelectionResult selected(NetworkInterfaceStatistics statistics,
                                         SelectionReason reason);
-        // Not produced by the selection rules; kept in the vocabulary.
+        // The interface the user named is not present.
         static SelectionResult noMatchingInterface(std::optional<std::string> requestedName);
         static SelectionResult enumerationFailed(std::string message);
         static SelectionResult noActivePath();
@@ -65,18 +67,21 @@ public:
     // Lower is preferred by the fallback rule.
     static int priority(const NetworkInterfaceStatistics& statistics);
 
-    SelectionResult
-    selectInterface(const NetworkPathState& pathState,
-                    const std::vector<NetworkInterfaceStatistics>& statistics) const;
+    // With a `requestedName`, that interface whatever the path says, found by its name (so again
+    // after it was deleted and created anew); without, the path's.
+    SelectionResult selectInterface(const NetworkPathState& pathState,
+                                    const std::vector<NetworkInterfaceStatistics>& statistics,
+                                    const std::string& requestedName = {}) const;
 };
 
 template <>
 struct EnumTraits<NetworkInterfaceSelector::SelectionReason> {
     using T = NetworkInterfaceSelector::SelectionReason;
-    static constexpr std::array<std::pair<T, std::string_view>, 3> cases{{
+    static constexpr std::array<std::pair<T, std::string_view>, 4> cases{{
         {T::activePathInterface, "activePathInterface"},
         {T::activeInterfaceTypeMatch, "activeInterfaceTypeMatch"},
         {T::primaryUsableFallback, "primaryUsableFallback"},
+        {T::requestedInterface, "requestedInterface"},
     }};
 };
 

@@ -7,6 +7,7 @@
 #include "measurement/NetworkSnapshot.h"
 
 #include <optional>
+#include <string>
 
 #include <QCoroTask>
 
@@ -31,6 +32,10 @@ public:
     // Starts following the path and sampling, and returns after the first sample. May throw.
     virtual QCoro::Task<> startMonitoring() = 0;
     virtual QCoro::Task<> stopMonitoring() = 0;
+    // Measures the interface of this name whatever the path says, or with an empty name the
+    // path's interface. While the named one is not present, each sample is a snapshot without an
+    // interface.
+    virtual void setMeasuredInterface(const std::string& name) = 0;
 };
 
 } // namespace nimbrel

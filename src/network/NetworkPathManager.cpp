@@ -134,6 +134,23 @@ QCoro::Task<> NetworkPathManager::stopMonitoring()
     }
 }
 
+void NetworkPathManager::setMeasuredInterface(const std::string& name)
+{
+    if (name == m_measuredInterface) {
+        return;
+    }
+    m_measuredInterface = name;
+    m_currentSnapshot.reset();
+    if (m_isMonitoring) {
+        // The new choice shows at once rather than at the next tick.
+        [](QPointer<NetworkPathManager> self) -> QCoro::Task<> {
+            if (self) {
+                (void)co_await self->sampleCurrentSnapshot();
+            }
+        }(this);
+    }
+}
+
 QCoro::Task<std::optional<NetworkSnapshot>> NetworkPathManager::sampleCurrentSnapshot()
 {
     if (!m_isMonitoring) {
@@ -160,10 +177,18 @@ QCoro::Task<std::optional<NetworkSnapshot>> NetworkPathManager::sampleCurrentSna
     }
 
     // The path state as it is now, after the wait.
-    m_currentSelectionResult = m_interfaceSelector.selectInterface(m_currentPathState, statistics);
+    m_currentSelectionResult =
+        m_interfaceSelector.selectInterface(m_currentPathState, statistics, m_measuredInterface);
     const auto chosen = m_currentSelectionResult.selectedStatistics();
     if (!chosen) {
         m_currentSnapshot.reset();
+        if (!m_measuredInterface.empty()) {
+            // Readers learn that the named interface is gone: nothing is measured now.
+            const NetworkSnapshot absent(0, 0, std::nullopt);
+            for (const auto& [id, sink] : m_snapshotContinuations) {
+                sink.yield(absent);
+            }
+        }
         co_return std::nullopt;
     }
     NetworkSnapshot snapshot(chosen->receivedBytes(), chosen->transmittedBytes(),

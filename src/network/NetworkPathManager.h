@@ -52,6 +52,8 @@ public:
     AsyncStream<NetworkPathState> pathStateStream() override;
     QCoro::Task<> startMonitoring() override;
     QCoro::Task<> stopMonitoring() override;
+    void setMeasuredInterface(const std::string& name) override;
+    const std::string& measuredInterface() const { return m_measuredInterface; }
 
     const NetworkInterfaceSelector::SelectionResult& currentSelectionResult() const
     {
@@ -81,6 +83,8 @@ private:
     const std::shared_ptr<PathMonitorProviding> m_provider;
     const std::shared_ptr<NetworkInterfaceProviding> m_interfaceProvider;
     const NetworkInterfaceSelector m_interfaceSelector;
+    // Empty: the path's interface.
+    std::string m_measuredInterface;
     const std::shared_ptr<SampleTicking> m_ticker;
     const std::chrono::nanoseconds m_samplingInterval;
     // Stands for the serial queue "nimbrel.pathmonitor" on which path updates arrive; started on

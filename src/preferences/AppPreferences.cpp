@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppPreferences.h"
 
+#include "measurement/NetworkInterface.h"
+
 namespace nimbrel {
 
 namespace {
@@ -11,6 +13,14 @@ T decodeField(const Json& value, std::string_view key)
 {
     if constexpr (std::is_same_v<T, bool>) {
         return keyed::decodeBool(value, key);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        // The one text preference is an interface's name, or empty for the automatic choice.
+        std::string name = keyed::decodeString(value, key);
+        if (!name.empty() && !NetworkInterface::isValidName(name)) {
+            throw DecodingError(DecodingError::Kind::dataCorrupted, std::string(key),
+                                "\"" + name + "\" is not an interface name");
+        }
+        return name;
     } else {
         return keyed::decodeEnum<T>(value, key);
     }

@@ -7,6 +7,7 @@
 #include "SingleDirectionArrowStyle.h"
 #include "base/Hashing.h"
 #include "base/KeyedCoding.h"
+#include "measurement/DataUnit.h"
 #include "measurement/NetworkDirection.h"
 
 #include <string>
@@ -25,7 +26,9 @@
     X(NetworkDirection, manualDirection, ManualDirection, NetworkDirection::download)              \
     X(SingleDirectionArrowStyle, singleDirectionArrowStyle, SingleDirectionArrowStyle,             \
       SingleDirectionArrowStyle::withArrow)                                                        \
-    X(bool, launchAtLogin, LaunchAtLogin, false)
+    X(bool, launchAtLogin, LaunchAtLogin, false)                                                   \
+    X(DataUnit, speedUnit, SpeedUnit, DataUnit::bytes)                                             \
+    X(std::string, measuredInterface, MeasuredInterface, std::string())
 
 namespace nimbrel {
 

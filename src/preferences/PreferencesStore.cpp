@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PreferencesStore.h"
 
+#include "measurement/NetworkInterface.h"
+
 namespace nimbrel {
 
 PreferencesStore::PreferencesStore(std::shared_ptr<UserDefaults> userDefaults, Keys keys)
@@ -48,6 +50,25 @@ struct StoredForm<bool> {
     static std::optional<bool> decodeFallback(const UserDefaults& defaults, std::string_view key)
     {
         return defaults.object(key) ? std::optional(defaults.boolean(key)) : std::nullopt;
+    }
+};
+
+// The one text preference is an interface's name, or empty for the automatic choice.
+template <>
+struct StoredForm<std::string> {
+    static Json encode(const std::string& value) { return value; }
+    static std::optional<std::string> decode(const Json& stored)
+    {
+        if (!stored.is_string()) {
+            return std::nullopt;
+        }
+        const auto& name = stored.get_ref<const std::string&>();
+        return name.empty() || NetworkInterface::isValidName(name) ? std::optional(name)
+                                                                   : std::nullopt;
+    }
+    static std::optional<std::string> decodeFallback(const UserDefaults&, std::string_view)
+    {
+        return std::nullopt; // newer than the prefixed keys
     }
 };
 

@@ -3,14 +3,17 @@
 #include "PreferencesPage.h"
 
 #include "GeneralSection.h"
+#include "InterfacePicker.h"
 #include "PreviewBox.h"
 #include "SettingsManager.h"
 #include "TextStyles.h"
 #include "base/PlatformTexts.h"
+#include "formatting/ByteFormatter.h"
 #include "menubar/MenuBarAppearance.h"
 #include "offlinedocs/SymbolIcons.h"
 #include "preferences/AppConfiguration.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -24,8 +27,9 @@ using Style = TextStyles::Style;
 using Tone = TextStyles::Tone;
 using Part = PreviewBox::Part;
 
-const QString fast = QStringLiteral("2.45 MB/s");
-const QString slow = QStringLiteral("120 KB/s");
+// The sample speeds of the previews, in bytes per second: "2.45 MB/s" and "120 KB/s".
+constexpr double fastSample = 2'450'000;
+constexpr double slowSample = 120'000;
 
 QString down()
 {
@@ -111,12 +115,12 @@ PreferencesPage::PreferencesPage(SettingsManager& manager, QWidget* parent)
     setObjectName(QStringLiteral("preferencesPage"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 12, 20, 12);
-    stack->setSpacing(12);
+    stack->setSpacing(8);
     stack->addWidget(makeHeader());
     stack->addWidget(TextStyles::divider());
 
     auto* display = new QVBoxLayout;
-    display->setSpacing(8);
+    display->setSpacing(6);
     display->addWidget(TextStyles::label(QStringLiteral("Display Mode"), Style::headline));
     m_displayMode = choices<DisplayMode>(
         QStringLiteral("displayModePicker"), QStringLiteral("Display Mode"),
@@ -133,6 +137,7 @@ PreferencesPage::PreferencesPage(SettingsManager& manager, QWidget* parent)
     modeStack->addWidget(makeManualControls());
     modeStack->addWidget(makeAutomaticControls());
     display->addWidget(modeControls);
+    display->addLayout(makeMeasurementRows());
     stack->addLayout(display);
     stack->addWidget(TextStyles::divider());
     stack->addWidget(new GeneralSection(manager));
@@ -140,6 +145,36 @@ PreferencesPage::PreferencesPage(SettingsManager& manager, QWidget* parent)
 
     m_subscription = m_manager.preferences.subscribe([this](const auto&) { scheduleUpdate(); });
     update();
+}
+
+// What is measured and in which unit, each a line with its title beside the choice, so that the
+// tab still fits the window's default size.
+QLayout* PreferencesPage::makeMeasurementRows()
+{
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 2, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(6);
+    m_speedUnit = choices<DataUnit>(QStringLiteral("speedUnitPicker"), QStringLiteral("Units"),
+                                    {{DataUnit::bytes, QStringLiteral("Bytes per second")},
+                                     {DataUnit::bits, QStringLiteral("Bits per second")}},
+                                    Qt::Horizontal);
+    onChoice(this, *m_speedUnit, [this](DataUnit unit) {
+        m_manager.updatePreference(&AppPreferences::speedUnit, unit);
+    });
+    m_interfacePicker = new InterfacePicker([this] { return m_manager.presentInterfaces(); });
+    connect(m_interfacePicker, &InterfacePicker::chosen, this, [this](const std::string& name) {
+        m_manager.updatePreference(&AppPreferences::measuredInterface, name);
+    });
+    auto* unitsTitle = subheading(QStringLiteral("Units"));
+    auto* interfaceTitle = subheading(QStringLiteral("Interface"));
+    interfaceTitle->setBuddy(m_interfacePicker);
+    grid->addWidget(unitsTitle, 0, 0);
+    grid->addWidget(m_speedUnit->group(), 0, 1, Qt::AlignLeft);
+    grid->addWidget(interfaceTitle, 1, 0);
+    grid->addWidget(m_interfacePicker, 1, 1, Qt::AlignLeft);
+    grid->setColumnStretch(1, 1);
+    return grid;
 }
 
 QWidget* PreferencesPage::makeHeader()
@@ -170,7 +205,7 @@ QWidget* PreferencesPage::makeBothDirectionsControls()
 {
     m_bothDirectionsControls = new QWidget;
     m_bothDirectionsControls->setObjectName(QStringLiteral("bothDirectionsControls"));
-    auto* stack = column(m_bothDirectionsControls, 8);
+    auto* stack = column(m_bothDirectionsControls, 6);
     stack->addWidget(subheading(QStringLiteral("Presentation Style")));
     m_bothDirectionsStyle = choices<BothDirectionsStyle>(
         QStringLiteral("bothDirectionsStylePicker"), QStringLiteral("Presentation Style"),
@@ -191,7 +226,7 @@ QWidget* PreferencesPage::makeManualControls()
 {
     m_manualControls = new QWidget;
     m_manualControls->setObjectName(QStringLiteral("manualControls"));
-    auto* stack = column(m_manualControls, 8);
+    auto* stack = column(m_manualControls, 6);
     stack->addWidget(subheading(QStringLiteral("Selected Direction")));
     m_manualDirection = choices<NetworkDirection>(
         QStringLiteral("directionPicker"), QStringLiteral("Selected Direction"),
@@ -218,7 +253,7 @@ QWidget* PreferencesPage::makeAutomaticControls()
 {
     m_automaticControls = new QWidget;
     m_automaticControls->setObjectName(QStringLiteral("automaticControls"));
-    auto* stack = column(m_automaticControls, 8);
+    auto* stack = column(m_automaticControls, 6);
     stack->addWidget(subheading(QStringLiteral("Arrow Visibility")));
     m_automaticArrows = arrowChoices(QStringLiteral("arrowStylePicker"));
     onChoice(this, *m_automaticArrows, [this](SingleDirectionArrowStyle style) {
@@ -258,6 +293,11 @@ void PreferencesPage::update()
     const auto uploadColor = MenuBarAppearance::uploadColor;
     const bool withArrow =
         preferences.singleDirectionArrowStyle == SingleDirectionArrowStyle::withArrow;
+    const ByteFormatter& formatter = ByteFormatter::shared(preferences.speedUnit);
+    const QString fast = QString::fromStdString(formatter.formatString(fastSample));
+    const QString slow = QString::fromStdString(formatter.formatString(slowSample));
+    m_speedUnit->show(preferences.speedUnit);
+    m_interfacePicker->showChoice(preferences.measuredInterface);
 
     m_displayMode->show(preferences.displayMode);
     m_bothDirectionsControls->setVisible(preferences.displayMode == DisplayMode::bothDirections);

@@ -12,8 +12,11 @@
 
 class QLabel;
 
+class QLayout;
+
 namespace nimbrel {
 
+class InterfacePicker;
 class PreviewBox;
 class SettingsManager;
 
@@ -28,6 +31,7 @@ public:
 
 private:
     QWidget* makeHeader();
+    QLayout* makeMeasurementRows();
     QWidget* makeBothDirectionsControls();
     QWidget* makeManualControls();
     QWidget* makeAutomaticControls();
@@ -40,6 +44,8 @@ private:
     std::optional<Choices<NetworkDirection>> m_manualDirection;
     std::optional<Choices<SingleDirectionArrowStyle>> m_manualArrows;
     std::optional<Choices<SingleDirectionArrowStyle>> m_automaticArrows;
+    std::optional<Choices<DataUnit>> m_speedUnit;
+    InterfacePicker* m_interfacePicker = nullptr;
     QWidget* m_bothDirectionsControls = nullptr;
     QWidget* m_manualControls = nullptr;
     QWidget* m_automaticControls = nullptr;

@@ -3,6 +3,8 @@
 #include "SettingsManager.h"
 
 #include "SettingsWindow.h"
+#include "base/AppLogger.h"
+#include "network/linux/SystemNetworkInterfaceProvider.h"
 
 #include <utility>
 
@@ -131,6 +133,28 @@ void SettingsManager::edit(const PreferencesEditing::Edit& edit)
     if (const auto editor = m_editor.lock()) {
         editor->editPreferences(edit);
     }
+}
+
+std::vector<NetworkInterface> SettingsManager::presentInterfaces() const
+{
+    if (m_interfaceListing) {
+        return m_interfaceListing();
+    }
+    std::vector<NetworkInterface> present;
+    try {
+        for (const auto& statistics :
+             SystemNetworkInterfaceProvider::readSystemInterfaceStatistics()) {
+            // Software links (bridges, tunnels, veth) show as virtual, whatever they carry.
+            present.emplace_back(statistics.name(), statistics.index(),
+                                 statistics.isVirtual() && !statistics.isLoopback()
+                                     ? NetworkInterface::InterfaceType::virtual_
+                                     : statistics.type());
+        }
+    } catch (const std::exception& error) {
+        // The choice still offers the automatic entry and the stored name.
+        qCWarning(AppLogger::settings()) << "Cannot list the interfaces:" << error.what();
+    }
+    return present;
 }
 
 void SettingsManager::updatePreferences(const AppPreferences& newPreferences)

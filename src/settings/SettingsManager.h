@@ -6,13 +6,16 @@
 #include "base/ObservableProperty.h"
 #include "base/ResidentFilePages.h"
 #include "loginitems/LoginItemManager.h"
+#include "measurement/NetworkInterface.h"
 #include "menubar/PanelStatePublishing.h"
 #include "offlinedocs/DocumentationDocument.h"
 #include "preferences/PreferencesEditing.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QCoroTask>
 #include <QObject>
@@ -55,6 +58,12 @@ public:
     int scrollPosition(SettingsTab tab) const;
     void rememberScrollPosition(SettingsTab tab, int position);
 
+    // The interfaces present now, for the choice of the one to measure: by default the
+    // kernel's links.
+    using InterfaceListing = std::function<std::vector<NetworkInterface>()>;
+    void setInterfaceListing(InterfaceListing listing) { m_interfaceListing = std::move(listing); }
+    std::vector<NetworkInterface> presentInterfaces() const;
+
     void updatePreferences(const AppPreferences& preferences);
     // Asks the coordinator to change this one preference of its current ones; any preference of
     // the table. The named forms below are the settings view's.
@@ -82,6 +91,7 @@ private:
     // What was in memory before the window opened, to hand back what it brought in.
     std::optional<ResidentFilePages> m_residentBeforeOpening;
     std::map<SettingsTab, int> m_scrollPositions;
+    InterfaceListing m_interfaceListing;
 };
 
 } // namespace nimbrel

@@ -3,6 +3,7 @@
 #include "app/ApplicationCoordinator.h"
 
 #include "ScriptedNetworkMonitor.h"
+#include "menubar/MenuBarTooltip.h"
 #include "preferences/InMemoryPreferencesStore.h"
 #include "support/AsyncTesting.h"
 #include "support/Snapshots.h"
@@ -166,6 +167,52 @@ TEST_F(ApplicationCoordinatorTest, LosingThePathResetsTheMeasurement)
     EXPECT_EQ(coordinator->speedResult.get(), Result::baselineEstablished());
     EXPECT_EQ(coordinator->latestMeasurement.get(), std::nullopt);
     EXPECT_EQ(coordinator->dominantDirection.get(), NetworkDirection::download);
+}
+
+// A named interface is measured whatever the path says; while it is absent the monitor sends
+// snapshots without an interface, and the panel says so. --interface outranks the preference.
+TEST_F(ApplicationCoordinatorTest, ANamedInterfaceIsMeasuredWhateverThePath)
+{
+    AppPreferences named;
+    named.measuredInterface = "eth1";
+    store = std::make_shared<InMemoryPreferencesStore>(named);
+    monitor->pathState = NetworkPathState::requiresConnection();
+    auto coordinator = make();
+    runTask(coordinator->start());
+    settle();
+    EXPECT_EQ(monitor->measuredInterface, "eth1");
+    EXPECT_EQ(coordinator->panelState().requestedInterface, "eth1");
+
+    std::uint64_t sent = 0;
+    for (std::uint64_t s = 1; s <= 2; ++s) {
+        sent += 200'000;
+        monitor->sendSnapshot(wifiSnapshot(0, sent, s, "eth1"));
+        settle();
+    }
+    ASSERT_TRUE(coordinator->latestMeasurement.get()) << "measured without a path";
+    PanelState state = coordinator->panelState();
+    EXPECT_EQ(state.measuredInterface, "eth1");
+    EXPECT_TRUE(state.content().isConnected);
+    EXPECT_EQ(state.content().uploadSpeedText, "200 KB/s");
+
+    monitor->sendSnapshot(NetworkSnapshot(0, 0, std::nullopt));
+    settle();
+    state = coordinator->panelState();
+    EXPECT_EQ(state.measuredInterface, std::nullopt);
+    EXPECT_EQ(coordinator->latestMeasurement.get(), std::nullopt);
+    EXPECT_FALSE(state.content().isConnected);
+    EXPECT_EQ(state.content().uploadSpeedText, "0 KB/s");
+    EXPECT_EQ(MenuBarTooltip::text("↓ 0 KB/s", state.content().isConnected, state.measuredInterface,
+                                   state.requestedInterface),
+              "↓ 0 KB/s\neth1 is not present");
+    EXPECT_EQ(calculator->baselineSnapshot(), std::nullopt) << "measured afresh when it is back";
+
+    // Another name for this run; an empty preference then changes nothing for it.
+    coordinator->overrideMeasuredInterface("wlan0");
+    EXPECT_EQ(monitor->measuredInterface, "wlan0");
+    coordinator->editPreferences([](AppPreferences& p) { p.measuredInterface.clear(); });
+    EXPECT_EQ(monitor->measuredInterface, "wlan0");
+    EXPECT_EQ(coordinator->panelState().requestedInterface, "wlan0");
 }
 
 TEST_F(ApplicationCoordinatorTest, StopClearsEverythingOnce)

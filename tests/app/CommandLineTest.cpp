@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 
+#include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@ TEST(CommandLine, BothProgramsReadTheSameOptionsAndRefuseTheRest)
         Action action;
         bool statusLine;
         bool json;
+        bool fixedWidth = false;
     };
     const std::vector<Case> cases{
         {Program::panel, {}, Action::run, false, false},
@@ -47,6 +50,9 @@ TEST(CommandLine, BothProgramsReadTheSameOptionsAndRefuseTheRest)
         {Program::statusLine, {"--", "--help"}, Action::refuse, true, false},
         {Program::statusLine, {"eth0"}, Action::refuse, true, false},
         {Program::panel, {"-"}, Action::refuse, false, false},
+        {Program::panel, {"--status-line", "--fixed-width"}, Action::run, true, false, true},
+        {Program::panel, {"--fixed-width"}, Action::refuse, false, false, true},
+        {Program::statusLine, {"--fixed-width", "--json"}, Action::run, true, true, true},
     };
     for (const Case& c : cases) {
         std::string shown = std::string(CommandLine::name(c.program));
@@ -60,6 +66,39 @@ TEST(CommandLine, BothProgramsReadTheSameOptionsAndRefuseTheRest)
         if (c.action == Action::run) {
             EXPECT_EQ(line.statusLine, c.statusLine);
             EXPECT_EQ(line.json, c.json);
+            EXPECT_EQ(line.fixedWidth, c.fixedWidth);
+        }
+    }
+}
+
+TEST(CommandLine, AnInterfaceNamedForTheRun)
+{
+    struct Case {
+        Program program;
+        std::vector<const char*> arguments;
+        std::optional<std::string> interfaceName; // absent: refused
+    };
+    const std::vector<Case> cases{
+        {Program::statusLine, {"--interface", "veth1"}, "veth1"},
+        {Program::statusLine, {"--interface=wlp2s0", "--json"}, "wlp2s0"},
+        {Program::panel, {"--status-line", "--interface", "eth0"}, "eth0"},
+        {Program::statusLine, {"--interface", "eth0", "--interface", "eth1"}, "eth1"},
+        {Program::panel, {"--interface", "eth0"}, std::nullopt}, // not without the status line
+        {Program::statusLine, {"--interface"}, std::nullopt},
+        {Program::statusLine, {"--interface="}, std::nullopt},
+        {Program::statusLine, {"--interface", "../../etc"}, std::nullopt},
+        {Program::statusLine, {"--interface", "a-name-far-too-long"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const char* argument : c.arguments) {
+            shown += std::string(" ") + argument;
+        }
+        SCOPED_TRACE(shown);
+        const CommandLine line = parse(c.program, c.arguments);
+        EXPECT_EQ(line.action, c.interfaceName ? Action::run : Action::refuse) << line.problem;
+        if (c.interfaceName) {
+            EXPECT_EQ(line.interfaceName, c.interfaceName);
         }
     }
 }
@@ -68,11 +107,15 @@ TEST(CommandLine, HelpNamesEveryOptionTheProgramTakes)
 {
     std::ostringstream panel;
     CommandLine::printHelp(Program::panel, panel);
-    for (const char* option : {"--status-line", "--json", "--help", "--version"}) {
-        EXPECT_NE(panel.str().find(option), std::string::npos) << option;
-    }
     std::ostringstream statusLine;
     CommandLine::printHelp(Program::statusLine, statusLine);
+    for (const char* option :
+         {"--status-line", "--json", "--fixed-width", "--interface", "--help", "--version"}) {
+        EXPECT_NE(panel.str().find(option), std::string::npos) << option;
+        if (std::string_view(option) != "--status-line") {
+            EXPECT_NE(statusLine.str().find(option), std::string::npos) << option;
+        }
+    }
     EXPECT_TRUE(statusLine.str().starts_with("Usage: nimbrel-status-line"));
     EXPECT_EQ(statusLine.str().find("--status-line"), std::string::npos);
 }

@@ -17,6 +17,8 @@ public:
     bool failToStart = false;
     int startCount = 0;
     int stopCount = 0;
+    // What the coordinator asked to measure; empty for the path's interface.
+    std::string measuredInterface;
 
     bool isMonitoring() const override { return m_monitoring; }
     std::optional<NetworkSnapshot> currentSnapshot() const override { return snapshot; }
@@ -58,6 +60,8 @@ public:
         m_snapshotSinks.clear();
         co_return;
     }
+
+    void setMeasuredInterface(const std::string& name) override { measuredInterface = name; }
 
     void sendPath(const NetworkPathState& state)
     {

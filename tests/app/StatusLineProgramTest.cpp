@@ -18,8 +18,11 @@ TEST(StatusLineProgram, PrintsJsonLinesAndEndsCleanlyOnSigterm)
 {
     QProcess program;
     program.setProcessChannelMode(QProcess::SeparateChannels);
+    // The options reach the status-line program that `nimbrel` becomes.
     program.start(QStringLiteral(NIMBREL_PROGRAM),
-                  {QStringLiteral("--status-line"), QStringLiteral("--json")});
+                  {QStringLiteral("--status-line"), QStringLiteral("--json"),
+                   QStringLiteral("--fixed-width"), QStringLiteral("--interface"),
+                   QStringLiteral("lo")});
     ASSERT_TRUE(program.waitForStarted(5000));
     ASSERT_TRUE(runEventLoopUntil([&] { return program.canReadLine(); }, 10s));
     const auto line = nlohmann::json::parse(program.readLine().toStdString());
@@ -31,6 +34,10 @@ TEST(StatusLineProgram, PrintsJsonLinesAndEndsCleanlyOnSigterm)
     // Once measuring, the stop must not leave a bar with "Waiting for the first measurement".
     program.readAllStandardOutput();
     ASSERT_TRUE(runEventLoopUntil([&] { return program.canReadLine(); }, 5s));
+    const auto measured = nlohmann::json::parse(program.readLine().toStdString());
+    EXPECT_EQ(measured["interface"], "lo") << measured.dump();
+    EXPECT_NE(measured["text"].get<std::string>().find("\u2007"), std::string::npos)
+        << "padded with figure spaces: " << measured.dump();
     program.readAllStandardOutput();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);

@@ -52,6 +52,17 @@ const Example examples[] = {
     {2'675'000, "2.67 MB/s"},
 };
 
+// The same edges at eight times the rate, in bits.
+const Example bitExamples[] = {
+    {1234, "9.87 Kb/s"},      {125, "1 Kb/s"},   {125'000, "1 Mb/s"}, {306'250, "2.45 Mb/s"},
+    {0.01, "1 b/s"},          {0.1875, "2 b/s"}, // 1.5 b/s: a half rounds away from zero
+    {124.93, "999 b/s"},                         // 999.44 b/s
+    {124.9375, "1000 b/s"},                      // 999.5 b/s
+    {124'999.9, "1000 Kb/s"}, {125e6, "1 Gb/s"}, {125e9, "1 Tb/s"},   {625e12, "5000 Tb/s"},
+    {140.625, "1.12 Kb/s"}, // 1125 b/s, an exact tie that rounds to even
+    {171.875, "1.38 Kb/s"}, // 1375 b/s
+};
+
 class ScopedLocale {
 public:
     explicit ScopedLocale(const char* name)
@@ -85,6 +96,25 @@ TEST(ByteFormatter, Examples)
     }
 }
 
+TEST(ByteFormatter, BitExamplesAndZero)
+{
+    const ByteFormatter& bits = ByteFormatter::shared(DataUnit::bits);
+    for (const Example& e : bitExamples) {
+        EXPECT_EQ(bits.formatString(e.bytesPerSecond), e.displayString) << e.bytesPerSecond;
+    }
+    for (const double nothing : {0.0, -0.0, -5.0, notANumber, infinity}) {
+        EXPECT_EQ(bits.format(nothing),
+                  (FormattedByteSpeed{0.0, SpeedUnit::kilobitsPerSecond, "0", "0 Kb/s"}))
+            << nothing;
+    }
+    EXPECT_EQ(bits.zeroString(), "0 Kb/s");
+    EXPECT_EQ(ByteFormatter::shared().zeroString(), "0 KB/s");
+    // The value is in the unit shown; a kilobit is 125 bytes.
+    EXPECT_EQ(bits.format(2500).value, 20.0);
+    EXPECT_EQ(scale(SpeedUnit::kilobitsPerSecond), 125.0);
+    EXPECT_EQ(fromRawValue<SpeedUnit>("Mb/s"), SpeedUnit::megabitsPerSecond);
+}
+
 TEST(ByteFormatter, ZeroResult)
 {
     const FormattedByteSpeed zero{0.0, SpeedUnit::kilobytesPerSecond, "0", "0 KB/s"};
@@ -114,7 +144,7 @@ TEST(ByteFormatter, Details)
 
 TEST(SpeedUnit, SymbolsAndScales)
 {
-    EXPECT_EQ(allCases<SpeedUnit>().size(), 5u);
+    EXPECT_EQ(allCases<SpeedUnit>().size(), 10u);
     EXPECT_EQ(rawValue(SpeedUnit::terabytesPerSecond), "TB/s");
     EXPECT_EQ(fromRawValue<SpeedUnit>("KB/s"), SpeedUnit::kilobytesPerSecond);
     EXPECT_EQ(fromRawValue<SpeedUnit>("kB/s"), std::nullopt);

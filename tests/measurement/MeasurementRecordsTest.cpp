@@ -125,6 +125,18 @@ TEST(NetworkInterface, DerivedValuesAndEquality)
     EXPECT_EQ(set.size(), 2u);
 }
 
+TEST(NetworkInterface, NamesTheKernelAccepts)
+{
+    for (const char* name :
+         {"lo", "eth0", "wlp2s0", "veth-measured", "enp0s31f6.100", "wg0@x", "123456789012345"}) {
+        EXPECT_TRUE(NetworkInterface::isValidName(name)) << name;
+    }
+    for (const char* name :
+         {"", ".", "..", "../eth0", "eth0:1", "eth 0", "eth0\n", "eth\t0", "1234567890123456"}) {
+        EXPECT_FALSE(NetworkInterface::isValidName(name)) << name;
+    }
+}
+
 TEST(NetworkInterface, KeyedEncoding)
 {
     const Json withIndex = NetworkInterface("wlan0", 3, Type::wifi, false);

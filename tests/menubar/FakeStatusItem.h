@@ -16,6 +16,7 @@ struct FakeStatusItem : StatusItemPresenting {
         int destroyed = 0;
         int titles = 0;
         std::string plainText;
+        std::string guide;
         std::string toolTip;
         MenuModel menu;
     };
@@ -31,6 +32,10 @@ struct FakeStatusItem : StatusItemPresenting {
         log->plainText = plainText;
     }
     void setToolTip(const std::string& toolTip) override { log->toolTip = toolTip; }
+    void setTitleGuide(const std::string& widestPlainText) override
+    {
+        log->guide = widestPlainText;
+    }
     std::shared_ptr<Log> log;
 };
 

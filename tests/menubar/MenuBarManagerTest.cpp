@@ -36,6 +36,7 @@ TEST_F(MenuBarManagerTest, DrawsAtStartAndOnlyWhenTheContentChanges)
     EXPECT_EQ(log->created, 1);
     EXPECT_EQ(manager.renderCount(), 1);
     EXPECT_EQ(log->plainText, "↓ 0 KB/s    ↑ 0 KB/s");
+    EXPECT_EQ(log->guide, "↓ 888.88 MB/s    ↑ 888.88 MB/s");
 
     // Each published state is drawn at once, without waiting for the event loop.
     coordinator->publish(ScriptedPanelState::measuring(2'450'000, 1500, 1));
@@ -61,6 +62,15 @@ TEST_F(MenuBarManagerTest, DrawsAtStartAndOnlyWhenTheContentChanges)
     coordinator->publish(manual);
     EXPECT_EQ(manager.renderCount(), afterMode + 1);
     EXPECT_EQ(log->plainText, "↓ 2.45 MB/s");
+    EXPECT_EQ(log->guide, "↓ 888.88 MB/s") << "the guide is as wide as the mode's title";
+
+    // In bits the title, the tooltip and the guide change unit; 2 450 000 B/s is 19.6 Mb/s.
+    PanelState inBits = manual;
+    inBits.preferences.speedUnit = DataUnit::bits;
+    coordinator->publish(inBits);
+    EXPECT_EQ(log->plainText, "↓ 19.6 Mb/s");
+    EXPECT_EQ(log->toolTip, "↓ 19.6 Mb/s\nMeasuring en0");
+    EXPECT_EQ(log->guide, "↓ 888.88 Mb/s");
 }
 
 TEST_F(MenuBarManagerTest, StopRemovesTheItemAndForgetsWhatWasDrawn)

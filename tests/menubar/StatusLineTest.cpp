@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include <QString>
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
@@ -135,4 +136,53 @@ TEST(StatusLine, PrintsNothingOnceStopped)
     f.coordinator.publish(stopping);
     settle();
     EXPECT_EQ(linesOf(f.output), printed);
+}
+
+// Each unit with and without --fixed-width, as plain lines and as JSON: the padded text is as
+// long as the widest title, the tooltip and the numbers stay as they are.
+TEST(StatusLine, UnitsAndFixedWidth)
+{
+    const std::string space = "\u2007"; // a figure space
+    auto spaces = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += space;
+        }
+        return text;
+    };
+    struct Case {
+        DataUnit unit;
+        bool fixedWidth;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {DataUnit::bytes, false, "↓ 1.5 KB/s    ↑ 2.45 MB/s"},
+        {DataUnit::bytes, true, "↓ " + spaces(3) + "1.5 KB/s    ↑ " + spaces(2) + "2.45 MB/s"},
+        {DataUnit::bits, false, "↓ 12 Kb/s    ↑ 19.6 Mb/s"},
+        {DataUnit::bits, true, "↓ " + spaces(4) + "12 Kb/s    ↑ " + spaces(2) + "19.6 Mb/s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.unit)) + (c.fixedWidth ? ", fixed width" : ""));
+        Fixture f;
+        PanelState state = ScriptedPanelState::measuring(1500, 2'450'000);
+        state.preferences.speedUnit = c.unit;
+        StatusLine line(f.coordinator, StatusLine::Format::plain, f.output);
+        line.setFixedWidth(c.fixedWidth);
+        line.start(0ms);
+        f.coordinator.publish(state);
+        settle();
+        EXPECT_EQ(linesOf(f.output).back(), c.text);
+
+        const Json json = Json::parse(StatusLine::jsonLine(state, c.fixedWidth));
+        EXPECT_EQ(json["text"], c.text);
+        EXPECT_EQ(json["unit"], rawValue(c.unit));
+        EXPECT_EQ(json["tooltip"].get<std::string>().find(space), std::string::npos);
+        EXPECT_EQ(json["downloadBytesPerSecond"], 1500.0);
+        if (c.fixedWidth) {
+            // As many characters as the widest title of the mode and unit.
+            const std::string widest = c.unit == DataUnit::bits ? "↓ 888.88 Mb/s    ↑ 888.88 Mb/s"
+                                                                : "↓ 888.88 MB/s    ↑ 888.88 MB/s";
+            EXPECT_EQ(QString::fromStdString(c.text).size(), QString::fromStdString(widest).size());
+        }
+    }
 }

@@ -22,6 +22,7 @@ using namespace nimbrel;
 using nimbrel::testing::LogCapture;
 using nimbrel::testing::NetworkNamespace;
 using nimbrel::testing::nextWithin;
+using nimbrel::testing::PeerNamespace;
 using nimbrel::testing::runTask;
 using Status = NetworkPathState::ConnectivityStatus;
 
@@ -29,44 +30,19 @@ namespace {
 
 class KernelNetworkTest : public ::testing::Test {
 protected:
-    std::vector<std::string> m_localEnds;
-    const std::string peers = "nimbrel-peer-" + std::to_string(::getpid());
+    PeerNamespace peers{"nimbrel-peer-" + std::to_string(::getpid()), "10.200"};
 
     void SetUp() override
     {
         if (const auto reason = NetworkNamespace::unavailableReason()) {
             GTEST_SKIP() << *reason;
         }
-        ASSERT_TRUE(NetworkNamespace::ip({"netns", "add", peers}));
-        ASSERT_TRUE(NetworkNamespace::ip({"-n", peers, "link", "set", "lo", "up"}));
+        ASSERT_TRUE(peers.create());
     }
 
-    void TearDown() override
-    {
-        if (!NetworkNamespace::unavailableReason()) {
-            // Our ends go at once; the namespace's own clean-up runs later in the kernel, so
-            // a name could otherwise still be taken when the next test adds it again.
-            for (const auto& local : m_localEnds) {
-                NetworkNamespace::ip({"link", "del", local});
-            }
-            NetworkNamespace::ip({"netns", "del", peers});
-        }
-    }
-
-    // A veth pair: `local` here with 10.200.<subnet>.1/24, its peer in the peer namespace
-    // with .2.
     void addPair(const std::string& local, int subnet)
     {
-        const std::string prefix = "10.200." + std::to_string(subnet) + ".";
-        const std::string peer = "p" + local;
-        ASSERT_TRUE(NetworkNamespace::ip(
-            {"link", "add", local, "type", "veth", "peer", "name", peer, "netns", peers}));
-        m_localEnds.push_back(local);
-        ASSERT_TRUE(NetworkNamespace::ip({"addr", "add", prefix + "1/24", "dev", local}));
-        ASSERT_TRUE(NetworkNamespace::ip({"link", "set", local, "up"}));
-        ASSERT_TRUE(
-            NetworkNamespace::ip({"-n", peers, "addr", "add", prefix + "2/24", "dev", peer}));
-        ASSERT_TRUE(NetworkNamespace::ip({"-n", peers, "link", "set", peer, "up"}));
+        ASSERT_TRUE(peers.addPair(local, subnet));
     }
 
     static bool routeDefaultThroughVeth0()

@@ -148,3 +148,19 @@ TEST(NetworkInterfaceSelector, ResultsAndPriorities)
     (void)NetworkInterfaceSelector().selectInterface(satisfied(std::nullopt, std::nullopt), list);
     EXPECT_EQ(list, copy);
 }
+
+// A named interface is taken whatever the path says, even down; without it, nothing.
+TEST(NetworkInterfaceSelector, ARequestedInterfaceByItsName)
+{
+    const NetworkInterfaceSelector selector;
+    const std::vector<NetworkInterfaceStatistics> present{
+        record("wlan0", Type::wifi), record("veth1", Type::virtual_, false, false, false, true)};
+    for (const auto& path : {satisfied("wlan0", Type::wifi), NetworkPathState::unsatisfied()}) {
+        const Result named = selector.selectInterface(path, present, "veth1");
+        ASSERT_TRUE(named.isSelected());
+        EXPECT_EQ(named.selectedStatistics()->name(), "veth1");
+        EXPECT_EQ(named.reason(), Reason::requestedInterface);
+        EXPECT_EQ(selector.selectInterface(path, present, "eth9"),
+                  Result::noMatchingInterface("eth9"));
+    }
+}

@@ -51,17 +51,25 @@ TEST(AppPreferences, DefaultsEqualityAndHashing)
     EXPECT_EQ(set.size(), 4u);
 }
 
-TEST(AppPreferences, EncodesTheFiveKeysInFieldOrder)
+TEST(AppPreferences, EncodesEveryKeyInFieldOrder)
 {
     EXPECT_EQ(Json(AppPreferences::defaults()).dump(),
               R"({"displayMode":"bothDirections","bothDirectionsStyle":"separateSpeeds",)"
               R"("manualDirection":"download","singleDirectionArrowStyle":"withArrow",)"
-              R"("launchAtLogin":false})");
+              R"("launchAtLogin":false,"speedUnit":"bytes","measuredInterface":""})");
 
     const AppPreferences custom{DisplayMode::singleDirectionAutomatic,
-                                BothDirectionsStyle::withoutArrows, NetworkDirection::upload,
-                                SingleDirectionArrowStyle::withoutArrows, true};
+                                BothDirectionsStyle::withoutArrows,
+                                NetworkDirection::upload,
+                                SingleDirectionArrowStyle::withoutArrows,
+                                true,
+                                DataUnit::bits,
+                                "wlp2s0"};
     EXPECT_EQ(Json(custom).get<AppPreferences>(), custom);
+    // Strict decoding refuses a name the kernel would not take.
+    Json bad = Json(custom);
+    bad["measuredInterface"] = "../wlp2s0";
+    EXPECT_THROW((void)bad.get<AppPreferences>(), DecodingError);
 }
 
 TEST(AppPreferences, DecodingIsStrict)

@@ -90,6 +90,15 @@ TEST(PreferencesStore, ReadingRepairsBadPrimaryValuesOnly)
          "launchAtLogin", nullptr, launching},
         {"launchAtLogin fallback, false text", R"({"nimbrel.launchAtLogin": "0"})", "launchAtLogin",
          nullptr, AppPreferences::defaults()},
+        {"a unit that is neither", R"({"speedUnit": "nibbles"})", "speedUnit", "bytes",
+         AppPreferences::defaults()},
+        {"a path for an interface", R"({"measuredInterface": "../eth0"})", "measuredInterface", "",
+         AppPreferences::defaults()},
+        {"an interface name too long for the kernel",
+         R"({"measuredInterface": "enp0s31f6-abcdef"})", "measuredInterface", "",
+         AppPreferences::defaults()},
+        {"a number for an interface", R"({"measuredInterface": 2})", "measuredInterface", "",
+         AppPreferences::defaults()},
     };
     for (const Case& c : cases) {
         DefaultsFixture fixture;
@@ -194,6 +203,8 @@ T otherThan(T value)
 {
     if constexpr (std::is_same_v<T, bool>) {
         return !value;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return value.empty() ? "wlan0" : "";
     } else {
         return allCases<T>()[(static_cast<std::size_t>(value) + 1) % allCases<T>().size()];
     }

@@ -100,17 +100,21 @@ TEST_F(SettingsKeyboardTest, ArrowKeysMoveThroughAGroupAndEachStepIsAppliedAndSa
 TEST_F(SettingsKeyboardTest, TabVisitsTheControlsFromTopToBottom)
 {
     openWindow(Status::requiresApproval);
-    EXPECT_EQ(tabOrder(),
-              (QStringList{QStringLiteral("settingsTabs"), QStringLiteral("Both Directions"),
-                           QStringLiteral("Separate Speeds"), QStringLiteral("Launch at Login"),
-                           QStringLiteral("Open Startup Applications Settings")}));
+    EXPECT_EQ(
+        tabOrder(),
+        (QStringList{QStringLiteral("settingsTabs"), QStringLiteral("Both Directions"),
+                     QStringLiteral("Separate Speeds"), QStringLiteral("Bytes per second"),
+                     QStringLiteral("measuredInterfacePicker"), QStringLiteral("Launch at Login"),
+                     QStringLiteral("Open Startup Applications Settings")}));
 
     manager->updateDisplayMode(DisplayMode::singleDirectionManual);
     refresh();
     const QStringList manual = tabOrder();
-    EXPECT_EQ(manual.mid(1, 4),
+    EXPECT_EQ(manual.mid(1, 6),
               (QStringList{QStringLiteral("Single Direction — Manual"), QStringLiteral("Download"),
-                           QStringLiteral("With Arrow"), QStringLiteral("Launch at Login")}));
+                           QStringLiteral("With Arrow"), QStringLiteral("Bytes per second"),
+                           QStringLiteral("measuredInterfacePicker"),
+                           QStringLiteral("Launch at Login")}));
 
     // And each stop lies below the one before.
     tabs()->setFocus(Qt::TabFocusReason);
@@ -210,7 +214,7 @@ TEST_F(SettingsKeyboardTest, EveryControlHasANameAndAChoiceMadeByActionIsSaved)
 {
     QWidget* window = openWindow(Status::enabled);
     const auto controls = {QAccessible::RadioButton, QAccessible::CheckBox, QAccessible::Button,
-                           QAccessible::PageTab};
+                           QAccessible::PageTab, QAccessible::ComboBox};
     for (const SettingsTab tab : allCases<SettingsTab>()) {
         manager->selectedTab.set(tab);
         refresh();

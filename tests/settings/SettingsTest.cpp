@@ -3,6 +3,7 @@
 #include "SettingsFixture.h"
 #include "offlinedocs/DocumentReaderView.h"
 #include "settings/AboutView.h"
+#include "settings/InterfacePicker.h"
 
 #include <QCheckBox>
 #include <QProgressBar>
@@ -70,6 +71,78 @@ TEST_F(SettingsTest, EachDisplayModeIsSavedAppliedAndSwapsTheControls)
               QStringLiteral("Display both direction arrows with the speed of the currently "
                              "dominant direction."));
     EXPECT_EQ(coordinator->preferences.get(), stored());
+}
+
+TEST_F(SettingsTest, TheUnitIsSavedAndThePreviewsFollowIt)
+{
+    makeManager();
+    EXPECT_TRUE(radio(QStringLiteral("Bytes per second"))->isChecked());
+    EXPECT_TRUE(texts().contains(QStringLiteral("2.45 MB/s")));
+
+    radio(QStringLiteral("Bits per second"))->click();
+    refresh();
+    EXPECT_EQ(stored().speedUnit, DataUnit::bits) << "in the file, as the next start reads it";
+    EXPECT_EQ(coordinator->preferences.get().speedUnit, DataUnit::bits);
+    // 2 450 000 and 120 000 bytes per second.
+    EXPECT_TRUE(texts().contains(QStringLiteral("19.6 Mb/s")));
+    EXPECT_TRUE(texts().contains(QStringLiteral("960 Kb/s")));
+    EXPECT_FALSE(texts().contains(QStringLiteral("2.45 MB/s")));
+    radio(QStringLiteral("Single Direction — Manual"))->click();
+    refresh();
+    EXPECT_TRUE(texts().contains(QStringLiteral("19.6 Mb/s"))) << "every mode's preview";
+
+    // Reopened, the window shows the stored choice.
+    makeManager();
+    refresh();
+    EXPECT_TRUE(radio(QStringLiteral("Bits per second"))->isChecked());
+    radio(QStringLiteral("Bytes per second"))->click();
+    refresh();
+    EXPECT_EQ(stored().speedUnit, DataUnit::bytes);
+}
+
+// Automatic first, then the interfaces present now with their kind (read again when the list
+// opens), and the stored one while it is absent; the choice is stored for the next start.
+TEST_F(SettingsTest, TheMeasuredInterfaceIsChosenFromThoseThatArePresent)
+{
+    using Type = NetworkInterface::InterfaceType;
+    makeManager();
+    std::vector<NetworkInterface> present{
+        {"wlp2s0", 3, Type::wifi}, {"enp0s31f6", 2, Type::ethernet}, {"lo", 1, Type::loopback}};
+    manager->setInterfaceListing([&present] { return present; });
+    auto* picker = find<InterfacePicker>(QStringLiteral("measuredInterfacePicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->accessibleName(), QStringLiteral("Measured Interface"));
+    const auto items = [picker] {
+        QStringList titles;
+        for (int i = 0; i < picker->count(); ++i) {
+            titles.push_back(picker->itemText(i));
+        }
+        return titles;
+    };
+    picker->showPopup();
+    picker->hidePopup();
+    EXPECT_EQ(items(), (QStringList{QStringLiteral("Automatic (follows your connection)"),
+                                    QStringLiteral("enp0s31f6 (Ethernet)"),
+                                    QStringLiteral("wlp2s0 (Wi-Fi)")}));
+    EXPECT_EQ(picker->currentIndex(), 0);
+
+    picker->setFocus();
+    picker->activated(2); // as a click on the entry reports it
+    refresh();
+    EXPECT_EQ(stored().measuredInterface, "wlp2s0");
+    EXPECT_EQ(coordinator->preferences.get().measuredInterface, "wlp2s0");
+
+    // Unplugged: still the choice, and said to be absent.
+    present.erase(present.begin());
+    makeManager();
+    manager->setInterfaceListing([&present] { return present; });
+    picker = find<InterfacePicker>(QStringLiteral("measuredInterfacePicker"));
+    picker->showPopup();
+    picker->hidePopup();
+    EXPECT_EQ(picker->currentText(), QStringLiteral("wlp2s0 (not present)"));
+    picker->activated(0);
+    refresh();
+    EXPECT_EQ(stored().measuredInterface, "") << "automatic again";
 }
 
 TEST_F(SettingsTest, EachLoginItemStatusShowsItsLine)

@@ -2,11 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NetworkNamespace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -52,6 +54,46 @@ bool NetworkNamespace::ip(std::initializer_list<std::string> arguments)
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+PeerNamespace::PeerNamespace(std::string name, std::string network)
+    : m_name(std::move(name)), m_network(std::move(network))
+{}
+
+PeerNamespace::~PeerNamespace()
+{
+    if (!m_created) {
+        return;
+    }
+    // Our ends go at once; the namespace's own clean-up runs later in the kernel, so a name
+    // could otherwise still be taken when the next test adds it again.
+    for (const auto& local : m_localEnds) {
+        NetworkNamespace::ip({"link", "del", local});
+    }
+    NetworkNamespace::ip({"netns", "del", m_name});
+}
+
+bool PeerNamespace::create()
+{
+    m_created = NetworkNamespace::ip({"netns", "add", m_name});
+    return m_created && NetworkNamespace::ip({"-n", m_name, "link", "set", "lo", "up"});
+}
+
+bool PeerNamespace::addPair(const std::string& local, int subnet)
+{
+    const std::string prefix = m_network + "." + std::to_string(subnet) + ".";
+    const std::string peer = "p" + local;
+    if (!NetworkNamespace::ip(
+            {"link", "add", local, "type", "veth", "peer", "name", peer, "netns", m_name})) {
+        return false;
+    }
+    if (std::find(m_localEnds.begin(), m_localEnds.end(), local) == m_localEnds.end()) {
+        m_localEnds.push_back(local);
+    }
+    return NetworkNamespace::ip({"addr", "add", prefix + "1/24", "dev", local}) &&
+           NetworkNamespace::ip({"link", "set", local, "up"}) &&
+           NetworkNamespace::ip({"-n", m_name, "addr", "add", prefix + "2/24", "dev", peer}) &&
+           NetworkNamespace::ip({"-n", m_name, "link", "set", peer, "up"});
 }
 
 } // namespace nimbrel::testing

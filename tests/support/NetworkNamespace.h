@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nimbrel::testing {
 
@@ -21,6 +22,29 @@ struct NetworkNamespace {
 
     // Runs `ip` with the arguments; returns whether it succeeded. Never through a shell.
     static bool ip(std::initializer_list<std::string> arguments);
+};
+
+// The second, named namespace of the peers, joined to ours by veth pairs: each `local` end here
+// with <network>.<subnet>.1/24, its peer ("p" and the same name) there with .2. Removes our ends
+// and the namespace when it goes.
+class PeerNamespace {
+public:
+    // `network`: the first two numbers of the addresses, such as "10.200".
+    PeerNamespace(std::string name, std::string network);
+    ~PeerNamespace();
+    PeerNamespace(const PeerNamespace&) = delete;
+    PeerNamespace& operator=(const PeerNamespace&) = delete;
+
+    bool create();
+    // Also again after the pair was deleted.
+    bool addPair(const std::string& local, int subnet);
+    const std::string& name() const { return m_name; }
+
+private:
+    std::string m_name;
+    std::string m_network;
+    bool m_created = false;
+    std::vector<std::string> m_localEnds;
 };
 
 } // namespace nimbrel::testing

@@ -32,6 +32,7 @@ public:
             .dominantDirection =
                 download >= upload ? NetworkDirection::download : NetworkDirection::upload,
             .measuredInterface = "en0",
+            .requestedInterface = std::nullopt,
         };
     }
 

@@ -83,6 +83,12 @@ void LinuxStatusItem::setTitle(const std::vector<TitleRun>& runs, const std::str
     }
 }
 
+void LinuxStatusItem::setTitleGuide(const std::string& widestPlainText)
+{
+    // Only text labels keep a width; the painted tray icon fits its slot.
+    m_statusNotifierItem->setTitleGuide(widestPlainText);
+}
+
 void LinuxStatusItem::setToolTip(const std::string& toolTip)
 {
     m_toolTip = toolTip;

@@ -36,6 +36,7 @@ public:
 
     void setMenu(MenuModel menu) override;
     void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) override;
+    void setTitleGuide(const std::string& widestPlainText) override;
     void setToolTip(const std::string& toolTip) override;
 
     StatusNotifierItem* statusNotifierItem() const { return m_statusNotifierItem.get(); }

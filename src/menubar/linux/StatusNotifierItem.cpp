@@ -31,8 +31,6 @@ const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 // A watcher may take a registration and drop it a moment later, once its host fails to set the
 // item up; the check waits that long.
 constexpr int registrationCheckDelayMs = 1500;
-// As wide as the widest likely title, so the panel keeps the item's width as digits change.
-const QString widestTitle = QStringLiteral("↓ 888.88 MB/s    ↑ 888.88 MB/s");
 
 // The sizes icon-only hosts draw at; each picks the one nearest its slot.
 constexpr int logoPixmapSizes[] = {16, 22, 24, 32, 48};
@@ -221,6 +219,17 @@ void StatusNotifierItem::setMenu(MenuModel menu)
     }
 }
 
+// As wide as the widest title of the current mode and unit, so that the panel keeps the item's
+// width as digits change. It changes only with the title's form; hosts read it with the label.
+void StatusNotifierItem::setTitleGuide(const std::string& widestPlainText)
+{
+    const QString guide = QString::fromStdString(widestPlainText);
+    if (guide != m_labelGuide) {
+        m_labelGuide = guide;
+        m_labelGuideText = guide.toUtf8();
+    }
+}
+
 void StatusNotifierItem::setTitle(const std::vector<TitleRun>&, const std::string& plainText)
 {
     const QString label = QString::fromStdString(plainText);
@@ -247,9 +256,8 @@ void StatusNotifierItem::sendLabelSignal()
         return;
     }
     const QByteArray label = m_label.toUtf8();
-    static const QByteArray guide = labelGuide().toUtf8();
     const char* labelText = label.constData();
-    const char* guideText = guide.constData();
+    const char* guideText = m_labelGuideText.constData();
     if (dbus_message_append_args(signal, DBUS_TYPE_STRING, &labelText, DBUS_TYPE_STRING, &guideText,
                                  DBUS_TYPE_INVALID)) {
         dbus_connection_send(connection, signal, nullptr);
@@ -309,7 +317,7 @@ QDBusObjectPath StatusNotifierItem::menu() const
 
 QString StatusNotifierItem::labelGuide() const
 {
-    return widestTitle;
+    return m_labelGuide;
 }
 
 // The item is only a menu. Hosts that honour ItemIsMenu open it themselves; the others (KDE

@@ -86,6 +86,7 @@ public:
 
     void setMenu(MenuModel menu) override;
     void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) override;
+    void setTitleGuide(const std::string& widestPlainText) override;
     void setToolTip(const std::string& toolTip) override;
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
@@ -136,6 +137,9 @@ private:
     std::unique_ptr<DBusMenuExporter> m_menu;
     QDBusServiceWatcher* m_watcherWatcher = nullptr;
     QString m_label;
+    // The label guide, and its UTF-8 as sent with every label.
+    QString m_labelGuide;
+    QByteArray m_labelGuideText;
     QString m_toolTip;
     // Whether a host has read the tooltip since it was last told of a change.
     mutable bool m_toolTipRead = false;

@@ -59,9 +59,14 @@ class SignalCounter : public QObject {
 public:
     int labels = 0;
     int toolTips = 0;
+    QString guide;
 
 public Q_SLOTS:
-    void label(const QString&, const QString&) { ++labels; }
+    void label(const QString&, const QString& sentGuide)
+    {
+        ++labels;
+        guide = sentGuide;
+    }
     void toolTip() { ++toolTips; }
 };
 
@@ -375,6 +380,7 @@ TEST_F(StatusNotifierItemTest, SignalsOnlyChangesAndOnlyToAWatcher)
     ASSERT_TRUE(host->connect(QString(), path, sni, QStringLiteral("NewToolTip"), &counter,
                               SLOT(toolTip())));
     StatusNotifierItem item(*itemBus);
+    item.setTitleGuide("↓ 888.88 Mb/s");
     auto showSecond = [&](int second) {
         const std::string title = "↓ " + std::to_string(second) + " KB/s";
         item.setTitle({}, title);
@@ -411,6 +417,9 @@ TEST_F(StatusNotifierItemTest, SignalsOnlyChangesAndOnlyToAWatcher)
     flush();
     EXPECT_EQ(counter.labels, 3);
     EXPECT_EQ(counter.toolTips, 0);
+    EXPECT_EQ(counter.guide, QStringLiteral("↓ 888.88 Mb/s"));
+    EXPECT_EQ(property(itemBus->baseService(), path, sni, QStringLiteral("XAyatanaLabelGuide")),
+              QStringLiteral("↓ 888.88 Mb/s"));
 
     // A host reads the tooltip: the next change is told once, and then not until it reads again.
     const auto toolTip = qdbus_cast<StatusNotifierToolTip>(

@@ -128,7 +128,7 @@ check([states(tab).contains(Atspi.StateType.SELECTED) for tab in tabs] == [True,
 radios = showing(window, Atspi.Role.RADIO_BUTTON)
 checked = [radio.get_name() for radio in radios if states(radio).contains(Atspi.StateType.CHECKED)]
 print("checked radio buttons:", checked)
-check(checked == ["Single Direction — Manual", "Upload", "Without Arrows"],
+check(checked == ["Single Direction — Manual", "Upload", "Without Arrows", "Bytes per second"],
       "the checked radio buttons are the stored choices")
 check(all(radio.get_name() for radio in radios), "every radio button has a name")
 

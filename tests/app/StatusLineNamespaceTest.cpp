@@ -1,0 +1,212 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The status-line program measuring a named interface, in a network namespace of this test
+// process (its programs inherit it) with peers in a second namespace. Needs root.
+#include "support/AsyncTesting.h"
+#include "support/NetworkNamespace.h"
+#include "support/TemporaryDirectory.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using nimbrel::testing::NetworkNamespace;
+using nimbrel::testing::PeerNamespace;
+using nimbrel::testing::runEventLoopUntil;
+using nimbrel::testing::TemporaryDirectory;
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+// About 1 Mbit/s of UDP to `address`, as the interface counts it: 100 frames of 1 250 bytes a
+// second (1 208 bytes of payload behind UDP, IPv4 and Ethernet headers). Sends fail while the
+// route is gone; the flow goes on.
+class SteadyFlow {
+public:
+    explicit SteadyFlow(const char* address)
+    {
+        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        m_target.sin_family = AF_INET;
+        m_target.sin_port = htons(9); // discard
+        ::inet_pton(AF_INET, address, &m_target.sin_addr);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~SteadyFlow()
+    {
+        m_running = false;
+        m_thread.join();
+        ::close(m_socket);
+    }
+
+    static constexpr double bytesPerSecond = 125'000;
+
+private:
+    void run()
+    {
+        const std::vector<char> payload(1208, 'n');
+        auto next = std::chrono::steady_clock::now();
+        while (m_running) {
+            (void)::sendto(m_socket, payload.data(), payload.size(), 0,
+                           reinterpret_cast<const sockaddr*>(&m_target), sizeof m_target);
+            next += 10ms;
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    int m_socket = -1;
+    sockaddr_in m_target{};
+    std::atomic<bool> m_running{true};
+    std::thread m_thread;
+};
+
+class StatusLineNamespaceTest : public ::testing::Test {
+protected:
+    PeerNamespace peers{"nimbrel-line-" + std::to_string(::getpid()), "10.210"};
+    TemporaryDirectory configHome;
+    QProcess program;
+
+    void SetUp() override
+    {
+        if (const auto reason = NetworkNamespace::unavailableReason()) {
+            GTEST_SKIP() << *reason;
+        }
+        ASSERT_TRUE(peers.create());
+    }
+
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.terminate();
+            program.waitForFinished(5000);
+        }
+    }
+
+    void addPair(const std::string& local, int subnet)
+    {
+        ASSERT_TRUE(peers.addPair(local, subnet));
+    }
+
+    void writePreferences(const Json& preferences)
+    {
+        std::filesystem::create_directories(configHome.path() / "nimbrel");
+        std::ofstream(configHome.path() / "nimbrel/preferences.json") << preferences.dump();
+    }
+
+    void startStatusLine(const QStringList& arguments)
+    {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           QString::fromStdString(configHome.path().string()));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(NIMBREL_STATUS_LINE_PROGRAM), arguments);
+        ASSERT_TRUE(program.waitForStarted(5000));
+    }
+
+    // The next JSON line for which `wanted` holds, within `timeout`; the last one read otherwise.
+    Json nextLine(const std::function<bool(const Json&)>& wanted, std::chrono::seconds timeout)
+    {
+        Json last;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!runEventLoopUntil([&] { return program.canReadLine(); }, 2s)) {
+                continue;
+            }
+            while (program.canReadLine()) {
+                last = Json::parse(program.readLine().toStdString());
+                if (wanted(last)) {
+                    return last;
+                }
+            }
+        }
+        return last;
+    }
+
+    // The median upload rate of the next `count` measured lines of `interface`, in bits per
+    // second.
+    double medianUploadBits(const std::string& interface, int count)
+    {
+        std::vector<double> rates;
+        while (static_cast<int>(rates.size()) < count) {
+            const Json line = nextLine(
+                [&](const Json& l) {
+                    return l["interface"] == interface && l["uploadBytesPerSecond"] > 0.0;
+                },
+                10s);
+            if (line.is_null() || line["interface"] != interface) {
+                ADD_FAILURE() << "no measurement of " << interface << ": " << line.dump();
+                return 0;
+            }
+            rates.push_back(line["uploadBytesPerSecond"].get<double>() * 8);
+        }
+        std::sort(rates.begin(), rates.end());
+        return rates[rates.size() / 2];
+    }
+};
+
+bool near(double measured, double expected)
+{
+    return std::abs(measured - expected) <= expected * 0.02;
+}
+
+} // namespace
+
+// The route leads over veth0; the preferences name veth1, in bits. The flow on veth1 is what the
+// line shows; once veth1 is deleted the line says so, and once it is back it is measured again.
+TEST_F(StatusLineNamespaceTest, ANamedInterfaceIsMeasuredWhateverTheRouteSays)
+{
+    addPair("veth0", 1);
+    addPair("veth1", 2);
+    ASSERT_TRUE(NetworkNamespace::ip({"route", "add", "default", "via", "10.210.1.2"}));
+    writePreferences({{"measuredInterface", "veth1"},
+                      {"speedUnit", "bits"},
+                      {"displayMode", "singleDirectionManual"},
+                      {"manualDirection", "upload"},
+                      {"singleDirectionArrowStyle", "withArrow"}});
+    startStatusLine({QStringLiteral("--json")});
+
+    {
+        SteadyFlow flow("10.210.2.2");
+        const double rate = medianUploadBits("veth1", 5);
+        EXPECT_TRUE(near(rate, 1e6)) << rate << " bit/s";
+        const Json line = nextLine([](const Json& l) { return l["interface"] == "veth1"; }, 5s);
+        EXPECT_EQ(line["unit"], "bits");
+        const std::string text = line["text"];
+        EXPECT_TRUE(text.starts_with("↑ ") && (text.ends_with(" Mb/s") || text.ends_with(" Kb/s")))
+            << text;
+        // "1 Mb/s", "998.4 Kb/s": about a megabit, as the text says it.
+        const double shown = std::stod(text.substr(std::string("↑ ").size()));
+        EXPECT_TRUE(near(text.ends_with(" Mb/s") ? shown * 1e6 : shown * 1e3, 1e6)) << text;
+
+        ASSERT_TRUE(NetworkNamespace::ip({"link", "del", "veth1"}));
+        const Json gone = nextLine(
+            [](const Json& l) { return l["interface"].is_null() && l["class"] == "disconnected"; },
+            10s);
+        EXPECT_EQ(gone["text"], "↑ 0 Kb/s") << gone.dump();
+        EXPECT_EQ(gone["tooltip"], "↑ 0 Kb/s\nveth1 is not present") << gone.dump();
+
+        // Created anew, with a new index: found by its name and measured from a fresh start.
+        addPair("veth1", 2);
+        const double again = medianUploadBits("veth1", 3);
+        EXPECT_TRUE(near(again, 1e6)) << again << " bit/s";
+    }
+
+    // --interface overrides the preferences for the run: the route's interface is not it.
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    startStatusLine(
+        {QStringLiteral("--json"), QStringLiteral("--interface"), QStringLiteral("veth0")});
+    SteadyFlow flow("10.210.1.2");
+    const double viaRoute = medianUploadBits("veth0", 3);
+    EXPECT_TRUE(near(viaRoute, 1e6)) << viaRoute << " bit/s";
+}
