@@ -16,11 +16,14 @@ TEST(CompactTitle, SpeedsShrinkToFourCharacters)
         const char* text;
         const char* compact;
     };
+    // In bits the painted number is the bit rate; the tooltip names the unit.
     const Case cases[] = {
-        {"0 KB/s", "0K"},     {"1.5 KB/s", "1.5K"},  {"2.45 MB/s", "2.5M"},   {"9.94 KB/s", "9.9K"},
-        {"9.96 KB/s", "10K"}, {"120 KB/s", "120K"},  {"999.4 KB/s", "999K"},  {"999.6 KB/s", "1M"},
-        {"1.0 GB/s", "1G"},   {"12.34 TB/s", "12T"}, {"not a speed", "not "}, {"", ""},
-        {"-3 KB/s", "-3 K"},  {"7 XB/s", "7 XB"},
+        {"0 KB/s", "0K"},       {"1.5 KB/s", "1.5K"},    {"2.45 MB/s", "2.5M"},
+        {"9.94 KB/s", "9.9K"},  {"9.96 KB/s", "10K"},    {"120 KB/s", "120K"},
+        {"999.4 KB/s", "999K"}, {"999.6 KB/s", "1M"},    {"1.0 GB/s", "1G"},
+        {"12.34 TB/s", "12T"},  {"not a speed", "not "}, {"", ""},
+        {"-3 KB/s", "-3 K"},    {"7 XB/s", "7 XB"},      {"0 Kb/s", "0K"},
+        {"19.6 Mb/s", "20M"},   {"9.87 Kb/s", "9.9K"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CompactTitle::compactSpeed(c.text), c.compact) << c.text;
