@@ -54,6 +54,7 @@ void MenuBarManager::stop()
     disconnect(m_subscription);
     m_statusItem.reset();
     m_lastRenderedContent.reset();
+    m_lastGuide.reset();
     m_renderCount = 0;
 }
 
@@ -73,7 +74,11 @@ void MenuBarManager::show(const PanelState& state)
     }
     ++m_renderCount;
     const std::string plain = MenuBarRenderer::renderPlainText(content);
-    m_statusItem->setTitleGuide(MenuBarRenderer::renderPlainText(content.widest()));
+    // The guide changes with the title's form (mode, style, unit), not with its digits.
+    if (MenuBarContent widest = content.widest(); m_lastGuide != widest) {
+        m_statusItem->setTitleGuide(MenuBarRenderer::renderPlainText(widest));
+        m_lastGuide = std::move(widest);
+    }
     m_statusItem->setTitle(MenuBarRenderer::render(content), plain);
 
     m_statusItem->setToolTip(MenuBarTooltip::text(
