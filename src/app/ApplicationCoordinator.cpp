@@ -104,13 +104,12 @@ bool ApplicationCoordinator::measuresOn(const NetworkPathState& state) const
     return state.status() == Status::satisfied || !requestedInterface().empty();
 }
 
-void ApplicationCoordinator::followRequestedInterface()
+void ApplicationCoordinator::followRequestedInterface(const std::string& requested)
 {
-    std::string requested = requestedInterface();
-    if (requested == m_followedInterface) {
+    // The last published state holds the choice the monitor was last given.
+    if (requested == m_panelState.requestedInterface.value_or(std::string())) {
         return;
     }
-    m_followedInterface = requested;
     // What was measured belongs to the other interface.
     forgetMeasurement();
     if (m_networkMonitor) {
@@ -120,8 +119,8 @@ void ApplicationCoordinator::followRequestedInterface()
 
 void ApplicationCoordinator::publishPanelState()
 {
-    followRequestedInterface();
     const std::string requested = requestedInterface();
+    followRequestedInterface(requested);
     PanelState state{
         .preferences = preferences.get(),
         .pathState = pathState.get(),

@@ -89,7 +89,7 @@ private:
     // Speeds are shown on a satisfied path, or whatever the path when an interface is named.
     bool measuresOn(const NetworkPathState& state) const;
     // Hands a changed interface choice to the monitor.
-    void followRequestedInterface();
+    void followRequestedInterface(const std::string& requested);
 
     std::shared_ptr<PreferencesStoring> m_preferencesStore;
     std::shared_ptr<NetworkMonitoring> m_networkMonitor;
@@ -99,8 +99,6 @@ private:
     std::shared_ptr<ObservationTask> m_snapshotObservationTask;
     PanelState m_panelState;
     std::optional<std::string> m_measuredInterfaceOverride;
-    // What the monitor was last asked to measure.
-    std::string m_followedInterface;
 };
 
 } // namespace nimbrel

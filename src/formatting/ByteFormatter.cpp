@@ -70,8 +70,6 @@ std::size_t stepFor(double amount)
     return 4;
 }
 
-constexpr std::array<double, 5> powersOfAThousand{1.0, 1e3, 1e6, 1e9, 1e12};
-
 } // namespace
 
 const ByteFormatter& ByteFormatter::shared()
@@ -116,10 +114,12 @@ FormattedByteSpeed ByteFormatter::format(double bytesPerSecond) const
         return {amount, units[0], number, withUnit(number, units[0])};
     }
 
-    const std::size_t step = stepFor(amount);
-    const double value = amount / powersOfAThousand[step];
+    const SpeedUnit unit = units[stepFor(amount)];
+    // Each unit's scale is in bytes and exact, so this is the amount over its power of a
+    // thousand, rounded once.
+    const double value = bytesPerSecond / scale(unit);
     const std::string number = twoDecimals(value);
-    return {value, units[step], number, withUnit(number, units[step])};
+    return {value, unit, number, withUnit(number, unit)};
 }
 
 std::string ByteFormatter::formatString(double bytesPerSecond) const

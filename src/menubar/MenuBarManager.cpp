@@ -54,7 +54,6 @@ void MenuBarManager::stop()
     disconnect(m_subscription);
     m_statusItem.reset();
     m_lastRenderedContent.reset();
-    m_lastGuide.reset();
     m_renderCount = 0;
 }
 
@@ -75,9 +74,9 @@ void MenuBarManager::show(const PanelState& state)
     ++m_renderCount;
     const std::string plain = MenuBarRenderer::renderPlainText(content);
     // The guide changes with the title's form (mode, style, unit), not with its digits.
-    if (MenuBarContent widest = content.widest(); m_lastGuide != widest) {
+    if (const MenuBarContent widest = content.widest();
+        !m_lastRenderedContent || m_lastRenderedContent->widest() != widest) {
         m_statusItem->setTitleGuide(MenuBarRenderer::renderPlainText(widest));
-        m_lastGuide = std::move(widest);
     }
     m_statusItem->setTitle(MenuBarRenderer::render(content), plain);
 

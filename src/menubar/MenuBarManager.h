@@ -54,8 +54,6 @@ private:
     StatusItemFactory m_statusItems;
     std::unique_ptr<StatusItemPresenting> m_statusItem;
     std::optional<MenuBarContent> m_lastRenderedContent;
-    // The widest form of the title the item's guide was last made from.
-    std::optional<MenuBarContent> m_lastGuide;
     std::int64_t m_renderCount = 0;
     bool m_isRunning = false;
     QMetaObject::Connection m_subscription;

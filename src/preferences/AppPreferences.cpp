@@ -14,9 +14,8 @@ T decodeField(const Json& value, std::string_view key)
     if constexpr (std::is_same_v<T, bool>) {
         return keyed::decodeBool(value, key);
     } else if constexpr (std::is_same_v<T, std::string>) {
-        // The one text preference is an interface's name, or empty for the automatic choice.
         std::string name = keyed::decodeString(value, key);
-        if (!name.empty() && !NetworkInterface::isValidName(name)) {
+        if (!isValidMeasuredInterface(name)) {
             throw DecodingError(DecodingError::Kind::dataCorrupted, std::string(key),
                                 "\"" + name + "\" is not an interface name");
         }
@@ -27,6 +26,11 @@ T decodeField(const Json& value, std::string_view key)
 }
 
 } // namespace
+
+bool isValidMeasuredInterface(std::string_view name)
+{
+    return name.empty() || NetworkInterface::isValidName(name);
+}
 
 void to_json(Json& json, const AppPreferences& preferences)
 {

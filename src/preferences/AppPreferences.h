@@ -89,6 +89,10 @@ constexpr void forEachPreference(Visitor&& visit)
 #undef NIMBREL_VISIT_PREFERENCE
 }
 
+// The one text preference, `measuredInterface`: empty for the automatic choice, or a name the
+// kernel would take for a link.
+bool isValidMeasuredInterface(std::string_view name);
+
 // One keyed container with the field names as keys, in field order.
 void to_json(Json& json, const AppPreferences& preferences);
 // Strict: a missing key, a wrong type or an unknown raw text fails with a DecodingError at that

@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PreferencesStore.h"
 
-#include "measurement/NetworkInterface.h"
-
 namespace nimbrel {
 
 PreferencesStore::PreferencesStore(std::shared_ptr<UserDefaults> userDefaults, Keys keys)
@@ -63,8 +61,7 @@ struct StoredForm<std::string> {
             return std::nullopt;
         }
         const auto& name = stored.get_ref<const std::string&>();
-        return name.empty() || NetworkInterface::isValidName(name) ? std::optional(name)
-                                                                   : std::nullopt;
+        return isValidMeasuredInterface(name) ? std::optional(name) : std::nullopt;
     }
     static std::optional<std::string> decodeFallback(const UserDefaults&, std::string_view)
     {

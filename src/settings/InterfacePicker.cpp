@@ -45,7 +45,7 @@ InterfacePicker::InterfacePicker(Listing listing, QWidget* parent)
         m_chosen = itemData(index).toString().toStdString();
         Q_EMIT chosen(m_chosen);
     });
-    fill();
+    // Filled by the first showChoice(), which reads the interfaces once.
 }
 
 QString InterfacePicker::automaticTitle()

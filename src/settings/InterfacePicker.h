@@ -23,7 +23,8 @@ public:
 
     explicit InterfacePicker(Listing listing, QWidget* parent = nullptr);
 
-    // Shows `chosen` (empty: automatic) without reporting it as a choice.
+    // Shows `chosen` (empty: automatic) without reporting it as a choice; reads the interfaces
+    // the first time and when the choice changed.
     void showChoice(const std::string& chosen);
     void showPopup() override;
 

@@ -223,11 +223,7 @@ void StatusNotifierItem::setMenu(MenuModel menu)
 // width as digits change. It changes only with the title's form; hosts read it with the label.
 void StatusNotifierItem::setTitleGuide(const std::string& widestPlainText)
 {
-    const QString guide = QString::fromStdString(widestPlainText);
-    if (guide != m_labelGuide) {
-        m_labelGuide = guide;
-        m_labelGuideText = guide.toUtf8();
-    }
+    m_labelGuide = QByteArray::fromStdString(widestPlainText);
 }
 
 void StatusNotifierItem::setTitle(const std::vector<TitleRun>&, const std::string& plainText)
@@ -257,7 +253,7 @@ void StatusNotifierItem::sendLabelSignal()
     }
     const QByteArray label = m_label.toUtf8();
     const char* labelText = label.constData();
-    const char* guideText = m_labelGuideText.constData();
+    const char* guideText = m_labelGuide.constData();
     if (dbus_message_append_args(signal, DBUS_TYPE_STRING, &labelText, DBUS_TYPE_STRING, &guideText,
                                  DBUS_TYPE_INVALID)) {
         dbus_connection_send(connection, signal, nullptr);
@@ -317,7 +313,7 @@ QDBusObjectPath StatusNotifierItem::menu() const
 
 QString StatusNotifierItem::labelGuide() const
 {
-    return m_labelGuide;
+    return QString::fromUtf8(m_labelGuide);
 }
 
 // The item is only a menu. Hosts that honour ItemIsMenu open it themselves; the others (KDE

@@ -137,9 +137,8 @@ private:
     std::unique_ptr<DBusMenuExporter> m_menu;
     QDBusServiceWatcher* m_watcherWatcher = nullptr;
     QString m_label;
-    // The label guide, and its UTF-8 as sent with every label.
-    QString m_labelGuide;
-    QByteArray m_labelGuideText;
+    // The label guide, in the UTF-8 sent with every label.
+    QByteArray m_labelGuide;
     QString m_toolTip;
     // Whether a host has read the tooltip since it was last told of a change.
     mutable bool m_toolTipRead = false;
