@@ -157,6 +157,34 @@ if toggle >= 0:
         (node.get_name() or "") == "Preview: 2.45 MB/s" for node in walk(window)))
     check(preview, "the preview follows the choice")
 
+# The unit, chosen the same way: saved, and the preview counts in bits.
+bits = by_name(radios, "Bits per second")
+toggle = action_index(bits, "Toggle") if bits else -1
+check(toggle >= 0, "the Bits per second radio button offers a Toggle action")
+if toggle >= 0:
+    bits.do_action(toggle)
+    check(wait_for(lambda: stored().get("speedUnit") == "bits"),
+          "the unit is saved (file holds %r)" % stored().get("speedUnit"))
+    check(wait_for(lambda: any(
+        (node.get_name() or "") == "Preview: 19.6 Mb/s" for node in walk(window))),
+          "the preview counts in bits")
+
+# The interface choice: a combo box whose name is its current choice (as Qt names combo boxes on
+# Linux) and whose label, through the labelled-by relation, is "Interface".
+def labels(node):
+    names = []
+    for relation in node.get_relation_set() or []:
+        if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+            names += [relation.get_target(i).get_name() for i in range(relation.get_n_targets())]
+    return names
+
+
+combos = [node for node in showing(window, Atspi.Role.COMBO_BOX)]
+print("combo boxes:", [(node.get_name(), labels(node)) for node in combos])
+check([(node.get_name(), labels(node)) for node in combos]
+      == [("Automatic (follows your connection)", ["Interface"])],
+      "the interface choice reads its choice and is labelled Interface")
+
 # The switch through its action: the desktop's answer shows as a status line a screen reader
 # hears, and the choice is stored.
 if switch is not None:
