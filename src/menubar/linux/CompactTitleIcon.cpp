@@ -3,6 +3,8 @@
 #include "CompactTitleIcon.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include <QFont>
@@ -11,6 +13,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace nimbrel {
 
@@ -21,56 +24,116 @@ struct PaintedLine {
     QColor fill;
 };
 
-// The outline of `text` in the large bold font the lines are scaled from. Taking a glyph's outline
-// from the font (with the font's hinting program run at that size) costs far more than drawing
-// it, and the tray is repainted each time the speed changes, so each character's outline is
-// taken once and the lines are set from them. The compact texts are digits, a point and a unit
-// letter, between which fonts do not kern. One path per character, set along the line.
-std::vector<QPainterPath> outlineOf(const QString& text)
-{
-    struct Glyph {
+// A character's outline in the large bold font the lines are scaled from, set `x` along its line.
+struct SetGlyph {
+    char16_t character = 0;
+    QPainterPath path;
+    qreal x = 0;
+};
+
+// One glyph filled at one scale, colour and offset within a pixel, and where its image lies
+// from the pixel its origin falls in.
+struct FilledGlyph {
+    QImage image;
+    QPoint offset;
+};
+
+// Taking a glyph's outline from the font (with the font's hinting program run at that size) costs
+// far more than drawing it, and filling it costs more than copying its pixels, while the tray
+// draws the same few characters each time the speed changes: each outline is taken once, and each
+// glyph filled once for each scale and position within a pixel the lines put it at. The compact
+// texts are digits, a point and a unit letter, between which fonts do not kern. Both are kept
+// for the desktop's font, and taken again when it changes.
+class GlyphCache {
+public:
+    static GlyphCache& current()
+    {
+        static GlyphCache cache;
+        QFont large = QGuiApplication::font();
+        large.setPixelSize(100);
+        large.setWeight(QFont::Bold);
+        if (large != cache.m_font) {
+            cache = GlyphCache();
+            cache.m_font = large;
+        }
+        return cache;
+    }
+
+    std::vector<SetGlyph> line(const QString& text)
+    {
+        std::vector<SetGlyph> line;
+        qreal x = 0;
+        for (const QChar character : text) {
+            auto known = m_outlines.find(character.unicode());
+            if (known == m_outlines.end()) {
+                Outline outline;
+                outline.path.addText(0, 0, m_font, QString(character));
+                outline.advance = QFontMetricsF(m_font).horizontalAdvance(character);
+                known = m_outlines.emplace(character.unicode(), std::move(outline)).first;
+            }
+            line.push_back({character.unicode(), known->second.path, x});
+            x += known->second.advance;
+        }
+        return line;
+    }
+
+    // `glyph` scaled by `scale` and filled in `colour`, its origin `fraction` of a pixel from a
+    // pixel's corner.
+    const FilledGlyph& filled(const SetGlyph& glyph, const QSizeF& scale, const QPointF& fraction,
+                              const QColor& colour)
+    {
+        const Key key{glyph.character, scale.width(), scale.height(),
+                      fraction.x(),    fraction.y(),  colour.rgba()};
+        auto known = m_filled.find(key);
+        if (known != m_filled.end()) {
+            return known->second;
+        }
+        // Lines of new widths keep adding scales; a few hundred small images at most.
+        if (m_filled.size() >= maximumFilled) {
+            m_filled.clear();
+        }
+        const QTransform placement(scale.width(), 0, 0, scale.height(), fraction.x(), fraction.y());
+        const QRect area = placement.mapRect(glyph.path.boundingRect()).toAlignedRect();
+        FilledGlyph result{QImage(area.size(), QImage::Format_ARGB32_Premultiplied),
+                           area.topLeft()};
+        result.image.fill(Qt::transparent);
+        if (!area.isEmpty()) {
+            QPainter painter(&result.image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(-area.topLeft());
+            painter.setTransform(placement, true);
+            painter.fillPath(glyph.path, colour);
+        }
+        return m_filled.emplace(key, std::move(result)).first->second;
+    }
+
+private:
+    struct Outline {
         QPainterPath path;
         qreal advance = 0;
     };
-    static QFont font;
-    static std::unordered_map<char16_t, Glyph> glyphs;
-    // Taken again when the desktop's font changes.
-    QFont large = QGuiApplication::font();
-    large.setPixelSize(100);
-    large.setWeight(QFont::Bold);
-    if (large != font) {
-        font = large;
-        glyphs.clear();
-    }
-    std::vector<QPainterPath> line;
-    qreal x = 0;
-    for (const QChar character : text) {
-        auto known = glyphs.find(character.unicode());
-        if (known == glyphs.end()) {
-            Glyph glyph;
-            glyph.path.addText(0, 0, font, QString(character));
-            glyph.advance = QFontMetricsF(font).horizontalAdvance(character);
-            known = glyphs.emplace(character.unicode(), std::move(glyph)).first;
-        }
-        line.push_back(known->second.path.translated(x, 0));
-        x += known->second.advance;
-    }
-    return line;
-}
+    using Key = std::tuple<char16_t, qreal, qreal, qreal, qreal, QRgb>;
+    static constexpr std::size_t maximumFilled = 512;
 
-// The glyphs of one line filled in `colour` on a transparent image of `size`, one glyph at a
-// time: Qt hands the spans of a larger fill to helper threads, which for an image this small
-// costs more in waking them than it saves.
-QImage filled(const std::vector<QPainterPath>& glyphs, const QTransform& placement,
+    QFont m_font;
+    std::unordered_map<char16_t, Outline> m_outlines;
+    std::map<Key, FilledGlyph> m_filled;
+};
+
+// The glyphs of one line, placed on the canvas by `placement` (a scale and a shift), in `colour`
+// on a transparent image of `size`.
+QImage filled(GlyphCache& cache, const std::vector<SetGlyph>& glyphs, const QTransform& placement,
               const QColor& colour, const QSize& size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(placement);
-    for (const QPainterPath& glyph : glyphs) {
-        painter.fillPath(glyph, colour);
+    const QSizeF scale(placement.m11(), placement.m22());
+    for (const SetGlyph& glyph : glyphs) {
+        const QPointF origin = placement.map(QPointF(glyph.x, 0));
+        const QPoint pixel(qFloor(origin.x()), qFloor(origin.y()));
+        const FilledGlyph& drawn = cache.filled(glyph, scale, origin - QPointF(pixel), colour);
+        painter.drawImage(pixel + drawn.offset, drawn.image);
     }
     return image;
 }
@@ -100,11 +163,12 @@ void paintLines(QPainter& painter, const QRectF& rect, const std::vector<Painted
     const qreal availableWidth = rect.width() - outline;
     const QSize canvas = rect.toAlignedRect().size();
 
+    GlyphCache& cache = GlyphCache::current();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::vector<QPainterPath> glyphs = outlineOf(lines[i].text);
+        const std::vector<SetGlyph> glyphs = cache.line(lines[i].text);
         QRectF bounds;
-        for (const QPainterPath& glyph : glyphs) {
-            bounds = bounds.united(glyph.boundingRect());
+        for (const SetGlyph& glyph : glyphs) {
+            bounds = bounds.united(glyph.path.boundingRect().translated(glyph.x, 0));
         }
         if (bounds.isEmpty()) {
             continue;
@@ -118,7 +182,7 @@ void paintLines(QPainter& painter, const QRectF& rect, const std::vector<Painted
         placement.translate(left, top);
         placement.scale(scaleX, scaleY);
         placement.translate(-bounds.left(), -bounds.top());
-        const QImage body = filled(glyphs, placement, lines[i].fill, canvas);
+        const QImage body = filled(cache, glyphs, placement, lines[i].fill, canvas);
         const QImage halo = recoloured(body, CompactTitleIcon::outlineFor(lines[i].fill));
         const QPointF origin = rect.topLeft();
         // Every offset within a disc of the outline's reach, so no gap opens at a corner.

@@ -100,6 +100,34 @@ TEST(CompactTitleIcon, EachDirectionFillsItsLineAtEverySlotSize)
     }
 }
 
+// The glyphs are kept once filled: whatever was drawn before, each title comes out as it did
+// the first time, and a glyph kept in one colour or size is not drawn in another.
+TEST(CompactTitleIcon, KeptGlyphsDrawEveryTitleAsItWasFirstDrawn)
+{
+    const auto lines = CompactTitle::lines(title(DisplayMode::bothDirections));
+    ASSERT_EQ(lines.size(), 2U);
+    auto swapped = lines;
+    std::swap(swapped[0].color, swapped[1].color);
+    auto other = lines;
+    other[0].text = "980K";
+    other[1].text = "12M";
+    const std::vector<std::vector<CompactLine>> titles = {lines, swapped, other};
+    const int sizes[] = {22, 29};
+    std::vector<QImage> first;
+    for (const auto& painted : titles) {
+        for (const int size : sizes) {
+            first.push_back(CompactTitleIcon::paint(painted, Qt::red, size));
+        }
+    }
+    for (std::size_t i = titles.size() * std::size(sizes); i-- > 0;) {
+        EXPECT_EQ(CompactTitleIcon::paint(titles[i / 2], Qt::red, sizes[i % 2]), first[i])
+            << "title " << i / 2 << " at " << sizes[i % 2] << " px";
+    }
+    const QImage recoloured = CompactTitleIcon::paint(swapped, Qt::red, 22);
+    EXPECT_LT(rowsOf(recoloured, bluish).first, rowsOf(recoloured, greenish).first)
+        << "the download line in the upload colour";
+}
+
 TEST(CompactTitleIcon, OneSpeedGetsTheWholeSlotAndLightTextAPaleOutline)
 {
     const auto lines = CompactTitle::lines(title(DisplayMode::singleDirectionManual));
