@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 using namespace nimbrel;
 
@@ -109,7 +110,7 @@ int runPanel(int argc, char** argv)
     }
     QApplication::setApplicationName(QStringLiteral("nimbrel"));
     // No display name: Qt would append it to every window title ("Nimbrel Settings — Nimbrel").
-    QApplication::setWindowIcon(QIcon(AppIcon::resourcePath()));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppIcon::image())));
     // The settings window closing must not end the program; it lives in the panel.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -135,7 +135,7 @@ QImage applicationLogo()
 {
     // Compiled in, as a named image is.
     if (QFile::exists(AppIcon::resourcePath())) {
-        return QImage(AppIcon::resourcePath());
+        return AppIcon::image();
     }
     const auto& bundle = SystemResourceBundle::main();
     auto found = bundle.urlForResource("AppLogo", "png", "");

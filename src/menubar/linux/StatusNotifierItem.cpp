@@ -38,7 +38,7 @@ constexpr int logoPixmapSizes[] = {16, 22, 24, 32, 48};
 StatusNotifierPixmapList logoPixmaps()
 {
     StatusNotifierPixmapList pixmaps;
-    const QImage logo(AppIcon::resourcePath());
+    const QImage logo = AppIcon::image();
     if (logo.isNull()) {
         return pixmaps;
     }
