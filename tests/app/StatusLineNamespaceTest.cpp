@@ -1,9 +1,12 @@
 // SPDX-FileCopyrightText: 2026 Quorvane
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The status-line program measuring a named interface, in a network namespace of this test
-// process (its programs inherit it) with peers in a second namespace. Needs root.
+// The status-line program in a network namespace of this test process (its programs inherit
+// it) with peers in a second namespace: measuring a named interface, and asking NetworkManager
+// on path changes. Needs root.
 #include "support/AsyncTesting.h"
+#include "support/FakeNetworkManager.h"
 #include "support/NetworkNamespace.h"
+#include "support/SessionBus.h"
 #include "support/TemporaryDirectory.h"
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -20,9 +24,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+using nimbrel::testing::FakeNetworkManager;
 using nimbrel::testing::NetworkNamespace;
 using nimbrel::testing::PeerNamespace;
 using nimbrel::testing::runEventLoopUntil;
+using nimbrel::testing::SessionBus;
 using nimbrel::testing::TemporaryDirectory;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
@@ -103,11 +109,15 @@ protected:
         std::ofstream(configHome.path() / "nimbrel/preferences.json") << preferences.dump();
     }
 
-    void startStatusLine(const QStringList& arguments)
+    void startStatusLine(const QStringList& arguments, const std::string& systemBus = {})
     {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            QString::fromStdString(configHome.path().string()));
+        if (!systemBus.empty()) {
+            environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                               QString::fromStdString(systemBus));
+        }
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(NIMBREL_STATUS_LINE_PROGRAM), arguments);
         ASSERT_TRUE(program.waitForStarted(5000));
@@ -209,4 +219,41 @@ TEST_F(StatusLineNamespaceTest, ANamedInterfaceIsMeasuredWhateverTheRouteSays)
     SteadyFlow flow("10.210.1.2");
     const double viaRoute = medianUploadBits("veth0", 3);
     EXPECT_TRUE(near(viaRoute, 1e6)) << viaRoute << " bit/s";
+}
+
+// The line asks NetworkManager whether the connection is metered each time the path changes,
+// and keeps no D-Bus library loaded in between.
+TEST_F(StatusLineNamespaceTest, AsksNetworkManagerOnEachPathChangeAndKeepsNoBusLibrary)
+{
+    SessionBus systemBus;
+    if (!systemBus.address()) {
+        GTEST_SKIP() << systemBus.unavailableReason();
+    }
+    FakeNetworkManager networkManager;
+    networkManager.metered = 1;
+    ASSERT_TRUE(networkManager.serveOn(*systemBus.address()));
+    addPair("veth0", 1);
+    ASSERT_TRUE(NetworkNamespace::ip({"route", "add", "default", "via", "10.210.1.2"}));
+    startStatusLine({QStringLiteral("--json")}, *systemBus.address());
+    const auto mapsBusLibrary = [&] {
+        std::ifstream maps("/proc/" + std::to_string(program.processId()) + "/maps");
+        const std::string mapped{std::istreambuf_iterator<char>(maps), {}};
+        return mapped.find("libdbus-1") != std::string::npos;
+    };
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return networkManager.questions >= 1; }, 10s));
+    EXPECT_EQ(nextLine([](const Json& l) { return l["interface"] == "veth0"; }, 10s)["interface"],
+              "veth0");
+    EXPECT_TRUE(runEventLoopUntil([&] { return !mapsBusLibrary(); }, 5s))
+        << "libdbus stays loaded after the question";
+
+    // A new route is a new path: asked again, with the library loaded afresh.
+    ASSERT_TRUE(NetworkNamespace::ip({"route", "del", "default"}));
+    ASSERT_TRUE(NetworkNamespace::ip({"route", "add", "default", "via", "10.210.1.2"}));
+    EXPECT_TRUE(runEventLoopUntil([&] { return networkManager.questions >= 2; }, 10s))
+        << networkManager.questions << " questions";
+    EXPECT_TRUE(runEventLoopUntil([&] { return !mapsBusLibrary(); }, 5s))
+        << "libdbus stays loaded after the second question";
+    EXPECT_EQ(nextLine([](const Json& l) { return l["interface"] == "veth0"; }, 10s)["interface"],
+              "veth0");
 }

@@ -3,43 +3,19 @@
 #include "network/linux/NetworkManagerMetered.h"
 
 #include "support/AsyncTesting.h"
+#include "support/FakeNetworkManager.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SessionBus.h"
 
 #include <atomic>
 #include <thread>
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
 using namespace nimbrel::testing;
 
 namespace {
-
-const QString service = QStringLiteral("org.freedesktop.NetworkManager");
-
-// Answers Properties.Get for Metered with `metered`, or with a text when `wellFormed` is false.
-class FakeNetworkManager : public QDBusVirtualObject {
-public:
-    unsigned metered = 0;
-    bool wellFormed = true;
-
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        if (message.member() != QStringLiteral("Get") || message.arguments().size() != 2 ||
-            message.arguments().at(1).toString() != QStringLiteral("Metered")) {
-            return false;
-        }
-        const QVariant value = wellFormed ? QVariant(metered) : QVariant(QStringLiteral("yes"));
-        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
-        return true;
-    }
-};
 
 // The question blocks, as it does on the path monitor's thread; the fake answers on this one.
 std::optional<bool> askWhileServing()
@@ -67,12 +43,8 @@ TEST(NetworkManagerMeteredTest, AnswersOnlyWhatNetworkManagerSays)
     ScopedEnvironment systemBus("DBUS_SYSTEM_BUS_ADDRESS", bus.address()->c_str());
     EXPECT_EQ(askWhileServing(), std::nullopt) << "without NetworkManager nothing is known";
 
-    QDBusConnection connection = QDBusConnection::connectToBus(
-        QString::fromStdString(*bus.address()), QStringLiteral("network-manager"));
     FakeNetworkManager networkManager;
-    ASSERT_TRUE(connection.registerVirtualObject(QStringLiteral("/org/freedesktop/NetworkManager"),
-                                                 &networkManager));
-    ASSERT_TRUE(connection.registerService(service));
+    ASSERT_TRUE(networkManager.serveOn(*bus.address()));
     // NMMetered: 0 unknown, 1 yes, 2 no, 3 guessed yes, 4 guessed no.
     const std::pair<unsigned, bool> cases[] = {
         {0, false}, {1, true}, {2, false}, {3, true}, {4, false}};
@@ -82,8 +54,4 @@ TEST(NetworkManagerMeteredTest, AnswersOnlyWhatNetworkManagerSays)
     }
     networkManager.wellFormed = false;
     EXPECT_EQ(askWhileServing(), std::nullopt) << "an answer of the wrong type";
-
-    connection.unregisterService(service);
-    connection.unregisterObject(QStringLiteral("/org/freedesktop/NetworkManager"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("network-manager"));
 }
