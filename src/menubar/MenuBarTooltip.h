@@ -15,7 +15,7 @@ struct MenuBarTooltip {
     // not measured.
     static std::string text(const std::string& title, bool isConnected,
                             const std::optional<std::string>& interfaceName,
-                            const std::optional<std::string>& requestedInterface = std::nullopt);
+                            const std::optional<std::string>& requestedInterface);
 };
 
 } // namespace nimbrel

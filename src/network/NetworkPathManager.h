@@ -53,7 +53,6 @@ public:
     QCoro::Task<> startMonitoring() override;
     QCoro::Task<> stopMonitoring() override;
     void setMeasuredInterface(const std::string& name) override;
-    const std::string& measuredInterface() const { return m_measuredInterface; }
 
     const NetworkInterfaceSelector::SelectionResult& currentSelectionResult() const
     {

@@ -4,19 +4,17 @@
 // it) with peers in a second namespace: measuring a named interface, and asking NetworkManager
 // on path changes. Needs root.
 #include "support/AsyncTesting.h"
+#include "support/DiscardTarget.h"
 #include "support/FakeNetworkManager.h"
 #include "support/NetworkNamespace.h"
 #include "support/SessionBus.h"
 #include "support/TemporaryDirectory.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+using nimbrel::testing::DiscardTarget;
 using nimbrel::testing::FakeNetworkManager;
 using nimbrel::testing::NetworkNamespace;
 using nimbrel::testing::PeerNamespace;
@@ -40,38 +39,28 @@ namespace {
 // route is gone; the flow goes on.
 class SteadyFlow {
 public:
-    explicit SteadyFlow(const char* address)
+    explicit SteadyFlow(const char* address) : m_target(address)
     {
-        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        m_target.sin_family = AF_INET;
-        m_target.sin_port = htons(9); // discard
-        ::inet_pton(AF_INET, address, &m_target.sin_addr);
         m_thread = std::thread([this] { run(); });
     }
     ~SteadyFlow()
     {
         m_running = false;
         m_thread.join();
-        ::close(m_socket);
     }
-
-    static constexpr double bytesPerSecond = 125'000;
 
 private:
     void run()
     {
-        const std::vector<char> payload(1208, 'n');
         auto next = std::chrono::steady_clock::now();
         while (m_running) {
-            (void)::sendto(m_socket, payload.data(), payload.size(), 0,
-                           reinterpret_cast<const sockaddr*>(&m_target), sizeof m_target);
+            (void)m_target.send(1208);
             next += 10ms;
             std::this_thread::sleep_until(next);
         }
     }
 
-    int m_socket = -1;
-    sockaddr_in m_target{};
+    DiscardTarget m_target;
     std::atomic<bool> m_running{true};
     std::thread m_thread;
 };

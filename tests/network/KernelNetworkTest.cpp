@@ -6,19 +6,18 @@
 #include "network/NetworkPathManager.h"
 #include "network/linux/SystemNetworkInterfaceProvider.h"
 #include "support/AsyncTesting.h"
+#include "support/DiscardTarget.h"
 #include "support/LogCapture.h"
 #include "support/NetworkNamespace.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TextFiles.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
+using nimbrel::testing::DiscardTarget;
 using nimbrel::testing::LogCapture;
 using nimbrel::testing::NetworkNamespace;
 using nimbrel::testing::nextWithin;
@@ -77,19 +76,11 @@ protected:
 
     static void sendUdp(const char* address, int datagrams, std::size_t size)
     {
-        const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(socket, 0);
-        sockaddr_in target{};
-        target.sin_family = AF_INET;
-        target.sin_port = htons(9); // discard
-        ::inet_pton(AF_INET, address, &target.sin_addr);
-        const std::vector<char> payload(size, 'n');
+        const DiscardTarget target(address);
+        ASSERT_TRUE(target.isOpen());
         for (int i = 0; i < datagrams; ++i) {
-            ASSERT_EQ(::sendto(socket, payload.data(), payload.size(), 0,
-                               reinterpret_cast<sockaddr*>(&target), sizeof target),
-                      static_cast<ssize_t>(size));
+            ASSERT_TRUE(target.send(size));
         }
-        ::close(socket);
     }
 };
 

@@ -16,6 +16,26 @@ constexpr dbus_uint32_t meteredGuessYes = 3;
 // A path change must not wait long on a bus that does not answer.
 constexpr int timeoutMilliseconds = 250;
 
+// The functions of libdbus the question calls, each named once: the member of LibDBus and the
+// symbol looked up are the same name, and the member has the type <dbus/dbus.h> declares.
+#define NIMBREL_LIBDBUS_FUNCTIONS(X)                                                               \
+    X(dbus_error_init)                                                                             \
+    X(dbus_error_free)                                                                             \
+    X(dbus_bus_get_private)                                                                        \
+    X(dbus_connection_set_exit_on_disconnect)                                                      \
+    X(dbus_connection_close)                                                                       \
+    X(dbus_connection_unref)                                                                       \
+    X(dbus_connection_send_with_reply_and_block)                                                   \
+    X(dbus_message_new_method_call)                                                                \
+    X(dbus_message_set_auto_start)                                                                 \
+    X(dbus_message_append_args)                                                                    \
+    X(dbus_message_unref)                                                                          \
+    X(dbus_message_iter_init)                                                                      \
+    X(dbus_message_iter_get_arg_type)                                                              \
+    X(dbus_message_iter_recurse)                                                                   \
+    X(dbus_message_iter_get_basic)                                                                 \
+    X(dbus_shutdown)
+
 // libdbus, loaded for one question and let go after it. The question comes only when the path
 // changes; in between, a program that asks nothing else of D-Bus (the status line) keeps neither
 // libdbus nor what it loads (libsystemd and its compressors and cryptography) in its memory.
@@ -46,28 +66,15 @@ public:
     {
         // libdbus keeps allocations of its own for the life of the process; they go with it only
         // when nothing else in the process uses it.
-        if (!m_shared && shutdown) {
-            shutdown();
+        if (!m_shared && dbus_shutdown) {
+            dbus_shutdown();
         }
         ::dlclose(m_handle);
     }
 
-    decltype(&::dbus_error_init) errorInit = nullptr;
-    decltype(&::dbus_error_free) errorFree = nullptr;
-    decltype(&::dbus_bus_get_private) busGetPrivate = nullptr;
-    decltype(&::dbus_connection_set_exit_on_disconnect) setExitOnDisconnect = nullptr;
-    decltype(&::dbus_connection_close) connectionClose = nullptr;
-    decltype(&::dbus_connection_unref) connectionUnref = nullptr;
-    decltype(&::dbus_connection_send_with_reply_and_block) sendWithReplyAndBlock = nullptr;
-    decltype(&::dbus_message_new_method_call) newMethodCall = nullptr;
-    decltype(&::dbus_message_set_auto_start) setAutoStart = nullptr;
-    decltype(&::dbus_message_append_args) appendArgs = nullptr;
-    decltype(&::dbus_message_unref) messageUnref = nullptr;
-    decltype(&::dbus_message_iter_init) iterInit = nullptr;
-    decltype(&::dbus_message_iter_get_arg_type) iterArgType = nullptr;
-    decltype(&::dbus_message_iter_recurse) iterRecurse = nullptr;
-    decltype(&::dbus_message_iter_get_basic) iterGetBasic = nullptr;
-    decltype(&::dbus_shutdown) shutdown = nullptr;
+#define NIMBREL_LIBDBUS_MEMBER(name) decltype(&::name) name = nullptr;
+    NIMBREL_LIBDBUS_FUNCTIONS(NIMBREL_LIBDBUS_MEMBER)
+#undef NIMBREL_LIBDBUS_MEMBER
 
 private:
     LibDBus(void* handle, bool shared) : m_handle(handle), m_shared(shared) {}
@@ -81,41 +88,34 @@ private:
 
     bool resolveAll()
     {
-        return resolve(errorInit, "dbus_error_init") && resolve(errorFree, "dbus_error_free") &&
-               resolve(busGetPrivate, "dbus_bus_get_private") &&
-               resolve(setExitOnDisconnect, "dbus_connection_set_exit_on_disconnect") &&
-               resolve(connectionClose, "dbus_connection_close") &&
-               resolve(connectionUnref, "dbus_connection_unref") &&
-               resolve(sendWithReplyAndBlock, "dbus_connection_send_with_reply_and_block") &&
-               resolve(newMethodCall, "dbus_message_new_method_call") &&
-               resolve(setAutoStart, "dbus_message_set_auto_start") &&
-               resolve(appendArgs, "dbus_message_append_args") &&
-               resolve(messageUnref, "dbus_message_unref") &&
-               resolve(iterInit, "dbus_message_iter_init") &&
-               resolve(iterArgType, "dbus_message_iter_get_arg_type") &&
-               resolve(iterRecurse, "dbus_message_iter_recurse") &&
-               resolve(iterGetBasic, "dbus_message_iter_get_basic") &&
-               resolve(shutdown, "dbus_shutdown");
+        bool resolved = true;
+#define NIMBREL_LIBDBUS_RESOLVE(name) resolved = resolved && resolve(name, #name);
+        NIMBREL_LIBDBUS_FUNCTIONS(NIMBREL_LIBDBUS_RESOLVE)
+#undef NIMBREL_LIBDBUS_RESOLVE
+        return resolved;
     }
 
     void* m_handle;
     bool m_shared;
 };
 
+#undef NIMBREL_LIBDBUS_FUNCTIONS
+
 // The variant's unsigned value, if the reply holds exactly that.
 std::optional<dbus_uint32_t> unsignedValue(const LibDBus& dbus, DBusMessage* reply)
 {
     DBusMessageIter arguments;
     DBusMessageIter variant;
-    if (!dbus.iterInit(reply, &arguments) || dbus.iterArgType(&arguments) != DBUS_TYPE_VARIANT) {
+    if (!dbus.dbus_message_iter_init(reply, &arguments) ||
+        dbus.dbus_message_iter_get_arg_type(&arguments) != DBUS_TYPE_VARIANT) {
         return std::nullopt;
     }
-    dbus.iterRecurse(&arguments, &variant);
-    if (dbus.iterArgType(&variant) != DBUS_TYPE_UINT32) {
+    dbus.dbus_message_iter_recurse(&arguments, &variant);
+    if (dbus.dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_UINT32) {
         return std::nullopt;
     }
     dbus_uint32_t value = 0;
-    dbus.iterGetBasic(&variant, &value);
+    dbus.dbus_message_iter_get_basic(&variant, &value);
     return value;
 }
 
@@ -124,25 +124,25 @@ std::optional<dbus_uint32_t> unsignedValue(const LibDBus& dbus, DBusMessage* rep
 std::optional<dbus_uint32_t> askMetered(const LibDBus& dbus)
 {
     const auto closeConnection = [&dbus](DBusConnection* connection) {
-        dbus.connectionClose(connection);
-        dbus.connectionUnref(connection);
+        dbus.dbus_connection_close(connection);
+        dbus.dbus_connection_unref(connection);
     };
     const auto unrefMessage = [&dbus](DBusMessage* message) {
-        dbus.messageUnref(message);
+        dbus.dbus_message_unref(message);
     };
     using Connection = std::unique_ptr<DBusConnection, decltype(closeConnection)>;
     using Message = std::unique_ptr<DBusMessage, decltype(unrefMessage)>;
 
     DBusError error;
-    dbus.errorInit(&error);
-    const Connection bus(dbus.busGetPrivate(DBUS_BUS_SYSTEM, &error), closeConnection);
-    dbus.errorFree(&error);
+    dbus.dbus_error_init(&error);
+    const Connection bus(dbus.dbus_bus_get_private(DBUS_BUS_SYSTEM, &error), closeConnection);
+    dbus.dbus_error_free(&error);
     if (!bus) {
         return std::nullopt;
     }
-    dbus.setExitOnDisconnect(bus.get(), false);
-    const Message call(dbus.newMethodCall(service, "/org/freedesktop/NetworkManager",
-                                          DBUS_INTERFACE_PROPERTIES, "Get"),
+    dbus.dbus_connection_set_exit_on_disconnect(bus.get(), false);
+    const Message call(dbus.dbus_message_new_method_call(service, "/org/freedesktop/NetworkManager",
+                                                         DBUS_INTERFACE_PROPERTIES, "Get"),
                        unrefMessage);
     if (!call) {
         return std::nullopt;
@@ -150,15 +150,15 @@ std::optional<dbus_uint32_t> askMetered(const LibDBus& dbus)
     const char* interface = service;
     const char* property = "Metered";
     // Where NetworkManager does not run, the bus must not try to start it.
-    dbus.setAutoStart(call.get(), false);
-    if (!dbus.appendArgs(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
-                         DBUS_TYPE_INVALID)) {
+    dbus.dbus_message_set_auto_start(call.get(), false);
+    if (!dbus.dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING,
+                                       &property, DBUS_TYPE_INVALID)) {
         return std::nullopt;
     }
-    const Message reply(
-        dbus.sendWithReplyAndBlock(bus.get(), call.get(), timeoutMilliseconds, &error),
-        unrefMessage);
-    dbus.errorFree(&error);
+    const Message reply(dbus.dbus_connection_send_with_reply_and_block(bus.get(), call.get(),
+                                                                       timeoutMilliseconds, &error),
+                        unrefMessage);
+    dbus.dbus_error_free(&error);
     if (!reply) {
         return std::nullopt;
     }
