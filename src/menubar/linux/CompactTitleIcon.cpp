@@ -10,7 +10,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -197,42 +196,6 @@ void paintLines(QPainter& painter, const QRectF& rect, const std::vector<Painted
     }
 }
 
-class Engine : public QIconEngine {
-public:
-    explicit Engine(std::vector<PaintedLine> lines) : m_lines(std::move(lines)) {}
-
-    // A tray repaints its slot more often than the text changes (exposures, its own redraws):
-    // the drawing is kept for the last size asked.
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
-    {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        painter->drawImage(rect, drawn(rect.size() * ratio));
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
-    {
-        return QPixmap::fromImage(drawn(size));
-    }
-
-    QIconEngine* clone() const override { return new Engine(m_lines); }
-    QString key() const override { return QStringLiteral("nimbrel-compact-title"); }
-
-private:
-    const QImage& drawn(const QSize& size)
-    {
-        if (m_drawn.size() != size) {
-            m_drawn = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            m_drawn.fill(Qt::transparent);
-            QPainter painter(&m_drawn);
-            paintLines(painter, QRectF(QPointF(0, 0), size), m_lines);
-        }
-        return m_drawn;
-    }
-
-    std::vector<PaintedLine> m_lines;
-    QImage m_drawn;
-};
-
 std::vector<PaintedLine> painted(const std::vector<CompactLine>& lines, const QColor& headerText)
 {
     std::vector<PaintedLine> result;
@@ -245,18 +208,13 @@ std::vector<PaintedLine> painted(const std::vector<CompactLine>& lines, const QC
 
 } // namespace
 
-QIcon CompactTitleIcon::icon(const std::vector<CompactLine>& lines, const QColor& headerText)
-{
-    return QIcon(new Engine(painted(lines, headerText)));
-}
-
 QImage CompactTitleIcon::paint(const std::vector<CompactLine>& lines, const QColor& headerText,
-                               int size)
+                               QSize size)
 {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    paintLines(painter, QRectF(0, 0, size, size), painted(lines, headerText));
+    paintLines(painter, QRectF(QPointF(0, 0), size), painted(lines, headerText));
     return image;
 }
 

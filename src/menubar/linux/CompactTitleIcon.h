@@ -7,21 +7,21 @@
 #include <vector>
 
 #include <QColor>
-#include <QIcon>
 #include <QImage>
+#include <QSize>
 
 namespace nimbrel {
 
-// The compact title as an icon that is drawn at whatever size the tray gives its slot (16 to
-// 64 px and beyond): each line fills its share of the height, squeezed sideways when it would
+// The compact title as an image drawn at whatever size the tray gives its slot (16 to 64 px
+// and beyond): each line fills its share of the height, squeezed sideways when it would
 // not fit, filled in its colour and outlined in a contrasting one so it reads on dark and light
 // trays alike.
 struct CompactTitleIcon {
     CompactTitleIcon() = delete;
 
     // `headerText` is the desktop's text colour, for lines without a colour of their own.
-    static QIcon icon(const std::vector<CompactLine>& lines, const QColor& headerText);
-    static QImage paint(const std::vector<CompactLine>& lines, const QColor& headerText, int size);
+    static QImage paint(const std::vector<CompactLine>& lines, const QColor& headerText,
+                        QSize size);
     static QColor color(const RunColor& color, const QColor& headerText);
     static QColor outlineFor(const QColor& fill);
 };

@@ -3,29 +3,50 @@
 #include "TrayIconStatusItem.h"
 
 #include "CompactTitleIcon.h"
-#include "base/AppLogger.h"
+#include "SystemTraySlot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPalette>
-#include <QTimer>
+#include <QStyle>
+#include <QToolTip>
 
 namespace nimbrel {
 
-TrayIconStatusItem::TrayIconStatusItem()
+TrayIconStatusItem::TrayIconStatusItem(std::unique_ptr<TraySlotting> slot)
+    : m_slot(slot ? std::move(slot) : std::make_unique<SystemTraySlot>())
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        qCWarning(AppLogger::menuBar())
-            << "Neither a status-notifier watcher nor a system tray is running; the panel shows "
-               "no item until one starts.";
-    }
+    m_toolTipDelay.setSingleShot(true);
+    m_toolTipDelay.setInterval(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay));
+    connect(&m_toolTipDelay, &QTimer::timeout, this, &TrayIconStatusItem::showToolTip);
+    m_slot->setEvents({
+        .resized = [this](QSize) { paint(); },
+        .pressed =
+            [this](QPoint at) {
+                hideToolTip();
+                if (m_menu) {
+                    m_menu->popup(at);
+                }
+            },
+        .hovered =
+            [this](QPoint at) {
+                m_pointer = at;
+                if (!m_showsToolTip) {
+                    m_toolTipDelay.start();
+                }
+            },
+        .left = [this] { hideToolTip(); },
+    });
 }
 
 TrayIconStatusItem::~TrayIconStatusItem()
 {
-    m_tray.hide();
+    // The slot's window goes before the menu it could still open.
+    m_slot.reset();
+    hideToolTip();
 }
 
 void TrayIconStatusItem::setMenu(MenuModel model)
@@ -49,7 +70,6 @@ void TrayIconStatusItem::setMenu(MenuModel model)
                              [this, run = item.action] { QTimer::singleShot(0, this, run); });
         }
     }
-    m_tray.setContextMenu(menu.get());
     m_menu = std::move(menu);
 }
 
@@ -58,20 +78,49 @@ void TrayIconStatusItem::setTitle(const std::vector<TitleRun>& runs, const std::
     // The compact text changes far less often than the title: "1.51 KB/s" and "1.53 KB/s" are
     // both "1.5K".
     auto lines = CompactTitle::lines(runs);
-    if (m_painted && lines == *m_painted) {
+    if (m_lines && lines == *m_lines) {
         return;
     }
-    m_painted = std::move(lines);
+    m_lines = std::move(lines);
+    paint();
+}
+
+void TrayIconStatusItem::paint()
+{
+    const QSize size = m_slot->size();
+    if (!m_lines || size.isEmpty()) {
+        return;
+    }
     const QColor headerText = QGuiApplication::palette().color(QPalette::WindowText);
-    // Drawn at the slot's size when the tray paints it; the tooltip keeps the full title.
-    m_tray.setIcon(CompactTitleIcon::icon(*m_painted, headerText));
-    // Shown once there is something to draw; a tray icon without an image is an empty slot.
-    m_tray.show();
+    m_slot->show(CompactTitleIcon::paint(*m_lines, headerText, size));
 }
 
 void TrayIconStatusItem::setToolTip(const std::string& toolTip)
 {
-    m_tray.setToolTip(QString::fromStdString(toolTip));
+    m_toolTip = QString::fromStdString(toolTip);
+    if (m_showsToolTip) {
+        // Kept in place while it is read: the speeds in it change every second.
+        showToolTip();
+    }
+}
+
+void TrayIconStatusItem::showToolTip()
+{
+    if (!m_pointer || m_toolTip.isEmpty()) {
+        return;
+    }
+    m_showsToolTip = true;
+    QToolTip::showText(*m_pointer, m_toolTip);
+}
+
+void TrayIconStatusItem::hideToolTip()
+{
+    m_toolTipDelay.stop();
+    m_pointer.reset();
+    if (m_showsToolTip) {
+        m_showsToolTip = false;
+        QToolTip::hideText();
+    }
 }
 
 } // namespace nimbrel

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "TraySlotting.h"
 #include "menubar/CompactTitle.h"
 #include "menubar/StatusItemPresenting.h"
 
@@ -10,34 +11,44 @@
 #include <vector>
 
 #include <QObject>
-#include <QSystemTrayIcon>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
 
 class QMenu;
 
 namespace nimbrel {
 
 // The status item for status areas that only take icons (XEmbed system trays): the title in
-// its compact form painted as the icon at the slot's size, the same menu as a QMenu, and the full
-// title as the tooltip.
+// its compact form painted at the slot's size, the same menu as a QMenu on a click, and the full
+// title as the tooltip while the pointer rests on the slot.
 class TrayIconStatusItem : public QObject, public StatusItemPresenting {
     Q_OBJECT
 
 public:
-    TrayIconStatusItem();
+    explicit TrayIconStatusItem(std::unique_ptr<TraySlotting> slot = nullptr);
     ~TrayIconStatusItem() override;
 
     void setMenu(MenuModel menu) override;
     void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) override;
     void setToolTip(const std::string& toolTip) override;
 
-    const QSystemTrayIcon& trayIcon() const { return m_tray; }
     QMenu* menu() const { return m_menu.get(); }
 
 private:
-    QSystemTrayIcon m_tray;
+    void paint();
+    void showToolTip();
+    void hideToolTip();
+
+    std::unique_ptr<TraySlotting> m_slot;
     std::unique_ptr<QMenu> m_menu;
-    // The compact lines painted last; nothing painted yet when absent.
-    std::optional<std::vector<CompactLine>> m_painted;
+    // The compact lines painted last; nothing to paint yet when absent.
+    std::optional<std::vector<CompactLine>> m_lines;
+    QString m_toolTip;
+    // Where the pointer rests, while it is on the slot; the tooltip shows once it has rested.
+    std::optional<QPoint> m_pointer;
+    QTimer m_toolTipDelay;
+    bool m_showsToolTip = false;
 };
 
 } // namespace nimbrel

@@ -6,15 +6,19 @@
 #include "menubar/MenuBarContent.h"
 #include "menubar/MenuLayout.h"
 #include "menubar/linux/CompactTitleIcon.h"
+#include "menubar/linux/MockTraySlot.h"
 #include "support/AsyncTesting.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
+using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::settle;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -78,7 +82,7 @@ TEST(CompactTitleIcon, EachDirectionFillsItsLineAtEverySlotSize)
     EXPECT_EQ(lines[1].text, "2.5M");
     for (const int size : {16, 22, 32, 64}) {
         SCOPED_TRACE(size);
-        const QImage image = CompactTitleIcon::paint(lines, Qt::red, size);
+        const QImage image = CompactTitleIcon::paint(lines, Qt::red, QSize(size, size));
         const auto [greenTop, greenBottom] = rowsOf(image, greenish);
         const auto [blueTop, blueBottom] = rowsOf(image, bluish);
         ASSERT_GE(greenTop, 0);
@@ -116,14 +120,16 @@ TEST(CompactTitleIcon, KeptGlyphsDrawEveryTitleAsItWasFirstDrawn)
     std::vector<QImage> first;
     for (const auto& painted : titles) {
         for (const int size : sizes) {
-            first.push_back(CompactTitleIcon::paint(painted, Qt::red, size));
+            first.push_back(CompactTitleIcon::paint(painted, Qt::red, QSize(size, size)));
         }
     }
     for (std::size_t i = titles.size() * std::size(sizes); i-- > 0;) {
-        EXPECT_EQ(CompactTitleIcon::paint(titles[i / 2], Qt::red, sizes[i % 2]), first[i])
+        EXPECT_EQ(
+            CompactTitleIcon::paint(titles[i / 2], Qt::red, QSize(sizes[i % 2], sizes[i % 2])),
+            first[i])
             << "title " << i / 2 << " at " << sizes[i % 2] << " px";
     }
-    const QImage recoloured = CompactTitleIcon::paint(swapped, Qt::red, 22);
+    const QImage recoloured = CompactTitleIcon::paint(swapped, Qt::red, QSize(22, 22));
     EXPECT_LT(rowsOf(recoloured, bluish).first, rowsOf(recoloured, greenish).first)
         << "the download line in the upload colour";
 }
@@ -133,7 +139,7 @@ TEST(CompactTitleIcon, OneSpeedGetsTheWholeSlotAndLightTextAPaleOutline)
     const auto lines = CompactTitle::lines(title(DisplayMode::singleDirectionManual));
     ASSERT_EQ(lines.size(), 1U);
     EXPECT_EQ(lines[0].text, "2.5M");
-    const QImage image = CompactTitleIcon::paint(lines, Qt::red, 22);
+    const QImage image = CompactTitleIcon::paint(lines, Qt::red, QSize(22, 22));
     const auto [top, bottom] = rowsOf(image, bluish);
     EXPECT_GE(bottom - top + 1, 9);
     EXPECT_EQ(count(image, 0, 22, greenish), 0);
@@ -143,11 +149,23 @@ TEST(CompactTitleIcon, OneSpeedGetsTheWholeSlotAndLightTextAPaleOutline)
     EXPECT_EQ(CompactTitleIcon::color(MenuBarAppearance::textColor, Qt::white), QColor(Qt::white));
 }
 
-TEST(TrayIconStatusItem, ShowsTheMenuTheIconAndTheToolTip)
+// A tray that holds the slot, played by hand.
+struct Docked {
+    MockTraySlot* slot;
+    TrayIconStatusItem item;
+
+    Docked() : Docked(std::make_unique<MockTraySlot>()) {}
+
+private:
+    explicit Docked(std::unique_ptr<MockTraySlot> made) : slot(made.get()), item(std::move(made)) {}
+};
+
+TEST(TrayIconStatusItem, OpensTheMenuOnAPressAndShowsTheTitleAtTheSlotsSize)
 {
     int settings = 0;
     int quits = 0;
-    TrayIconStatusItem item;
+    Docked docked;
+    TrayIconStatusItem& item = docked.item;
     item.setMenu(MenuBarMenuBuilder::buildMenu([&] { ++settings; }, [&] { ++quits; }));
     const auto actions = item.menu()->actions();
     std::vector<std::string> lines;
@@ -157,7 +175,9 @@ TEST(TrayIconStatusItem, ShowsTheMenuTheIconAndTheToolTip)
     ASSERT_EQ(lines, nimbrel::testing::expectedMenuLines);
     EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_EQ(actions[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    EXPECT_EQ(item.trayIcon().contextMenu(), item.menu());
+    docked.slot->press(QPoint(40, 5));
+    EXPECT_TRUE(item.menu()->isVisible());
+    item.menu()->hide();
     actions[2]->trigger();
     // Not inside the menu's own click handling: the action may delete the menu.
     EXPECT_EQ(quits, 0);
@@ -165,33 +185,60 @@ TEST(TrayIconStatusItem, ShowsTheMenuTheIconAndTheToolTip)
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(settings, 0);
 
-    EXPECT_TRUE(item.trayIcon().icon().isNull());
+    // Nothing to show before the tray gives the slot a size.
     item.setTitle(title(DisplayMode::bothDirections), "↓ 1.5 KB/s    ↑ 2.45 MB/s");
-    EXPECT_FALSE(item.trayIcon().icon().isNull());
-    EXPECT_FALSE(item.trayIcon().icon().pixmap(22, 22).isNull());
-    item.setToolTip("↓ 1.5 KB/s    ↑ 2.45 MB/s\nMeasuring eth0");
-    EXPECT_EQ(item.trayIcon().toolTip(),
-              QStringLiteral("↓ 1.5 KB/s    ↑ 2.45 MB/s\nMeasuring eth0"));
+    EXPECT_EQ(docked.slot->showCount(), 0);
+    docked.slot->resize(QSize(24, 24));
+    ASSERT_EQ(docked.slot->showCount(), 1);
+    EXPECT_EQ(docked.slot->shown().size(), QSize(24, 24));
+    EXPECT_GE(rowsOf(docked.slot->shown(), greenish).first, 0);
+    docked.slot->resize(QSize(30, 30));
+    EXPECT_EQ(docked.slot->showCount(), 2);
+    EXPECT_EQ(docked.slot->shown().size(), QSize(30, 30));
 }
 
 // A new title every second, but the compact text changes far less often: only that repaints.
 TEST(TrayIconStatusItem, PaintsOnlyWhenThePaintedTextChanges)
 {
-    TrayIconStatusItem item;
-    item.setTitle(title(DisplayMode::bothDirections, "1.51 KB/s", "2.45 MB/s"), "");
-    const qint64 painted = item.trayIcon().icon().cacheKey();
+    Docked docked;
+    docked.slot->resize(QSize(22, 22));
+    docked.item.setTitle(title(DisplayMode::bothDirections, "1.51 KB/s", "2.45 MB/s"), "");
+    EXPECT_EQ(docked.slot->showCount(), 1);
     // "1.5K" and "2.4M" all the same.
-    item.setTitle(title(DisplayMode::bothDirections, "1.53 KB/s", "2.47 MB/s"), "");
-    EXPECT_EQ(item.trayIcon().icon().cacheKey(), painted);
-    item.setTitle(title(DisplayMode::bothDirections, "1.63 KB/s", "2.47 MB/s"), "");
-    EXPECT_NE(item.trayIcon().icon().cacheKey(), painted);
+    docked.item.setTitle(title(DisplayMode::bothDirections, "1.53 KB/s", "2.47 MB/s"), "");
+    EXPECT_EQ(docked.slot->showCount(), 1);
+    docked.item.setTitle(title(DisplayMode::bothDirections, "1.63 KB/s", "2.47 MB/s"), "");
+    EXPECT_EQ(docked.slot->showCount(), 2);
+}
+
+// The full title shows once the pointer has rested on the slot, follows each new title while it
+// is read, and goes when the pointer leaves or presses.
+TEST(TrayIconStatusItem, ShowsTheToolTipWhileThePointerRestsOnTheSlot)
+{
+    Docked docked;
+    docked.item.setMenu(MenuBarMenuBuilder::buildMenu([] {}, [] {}));
+    docked.item.setToolTip("↓ 1.5 KB/s    ↑ 2.45 MB/s\nMeasuring eth0");
+    docked.slot->hover(QPoint(100, 10));
+    ASSERT_TRUE(runEventLoopUntil([] { return QToolTip::isVisible(); }, 5s));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("↓ 1.5 KB/s    ↑ 2.45 MB/s\nMeasuring eth0"));
+    docked.item.setToolTip("↓ 3 KB/s    ↑ 2.45 MB/s\nMeasuring eth0");
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("↓ 3 KB/s    ↑ 2.45 MB/s\nMeasuring eth0"));
+    docked.slot->leave();
+    EXPECT_TRUE(runEventLoopUntil([] { return !QToolTip::isVisible(); }, 5s));
+
+    docked.slot->hover(QPoint(100, 10));
+    ASSERT_TRUE(runEventLoopUntil([] { return QToolTip::isVisible(); }, 5s));
+    docked.slot->press(QPoint(100, 10));
+    EXPECT_TRUE(runEventLoopUntil([] { return !QToolTip::isVisible(); }, 5s));
+    EXPECT_TRUE(docked.item.menu()->isVisible());
+    docked.item.menu()->hide();
 }
 
 // Quit from the tray's menu ends the program, which deletes the item and its menu: that must not
 // happen while the menu is still handling the click (it did, and the heap was corrupted).
 TEST(TrayIconStatusItem, AnActionMayDeleteTheItemWhoseMenuRanIt)
 {
-    auto item = std::make_unique<TrayIconStatusItem>();
+    auto item = std::make_unique<TrayIconStatusItem>(std::make_unique<MockTraySlot>());
     int quits = 0;
     item->setMenu(MenuBarMenuBuilder::buildMenu([] {},
                                                 [&] {

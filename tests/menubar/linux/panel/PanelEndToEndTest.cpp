@@ -17,7 +17,9 @@
 #include "WatcherQueries.h"
 #include "support/AsyncTesting.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <signal.h>
 #include <utility>
@@ -97,8 +99,7 @@ Host host()
                           QStringLiteral("--SetDockType"), QStringLiteral("false")}},
             .windowName = QStringLiteral("panel"),
             .hasWatcher = false,
-            .drawsLabel = false,
-            .menuButton = 3};
+            .drawsLabel = false};
     }
     return {.commands = {{indicatorService}, xfcePanel},
             .windowName = QStringLiteral("xfce4-panel")};
@@ -408,6 +409,56 @@ TEST_F(PanelEndToEndTest, QuitFromThePanelsMenuEndsTheProgram)
         ASSERT_TRUE(ScreenDriver::click(quitEntry(*menu), 1));
         expectCleanExit();
     }
+}
+
+// Tray icons draw their own tooltip: the full title, once the pointer rests on the icon.
+TEST_F(PanelEndToEndTest, TheTrayIconShowsItsToolTipWhereThePointerRests)
+{
+    if (host().hasWatcher) {
+        GTEST_SKIP() << "the host draws the tooltips of status-notifier items";
+    }
+    const auto tip = ScreenDriver::hoverForNewWindow(itemOnScreen()->centre);
+    ASSERT_TRUE(tip.has_value()) << "no tooltip appeared; " << windowsShown();
+    // Under the pointer, wide enough for the title.
+    EXPECT_GT(tip->width(), 100);
+    EXPECT_LT(std::abs(tip->top() - itemOnScreen()->centre.y()), 60);
+    ASSERT_TRUE(ScreenDriver::parkPointer());
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            const auto windows = ScreenDriver::viewableWindows();
+            return std::none_of(windows.begin(), windows.end(),
+                                [&](const auto& window) { return window.rect == *tip; });
+        },
+        5s))
+        << "the tooltip stayed after the pointer left; " << windowsShown();
+    ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
+    expectCleanExit();
+}
+
+// A tray that ends takes the icon off the screen with it, and the icon docks again in the next
+// tray that starts.
+TEST_F(PanelEndToEndTest, TheTrayIconDocksAgainWhenTheTrayRestarts)
+{
+    if (host().hasWatcher) {
+        GTEST_SKIP() << "status-notifier hosts come and go on the bus, as LinuxStatusItemTest "
+                        "shows";
+    }
+    TearDownTestSuite();
+    runEventLoopUntil([] { return false; }, 1s);
+    for (const QString& name : {QStringLiteral("nimbrel"), QStringLiteral("Nimbrel")}) {
+        EXPECT_FALSE(ScreenDriver::widestWindowNamed(name).has_value())
+            << "the icon stayed on the screen without its tray; " << windowsShown();
+    }
+    SetUpTestSuite();
+    ASSERT_TRUE(runEventLoopUntil([&] { return findStrip(); }, 20s)) << windowsShown();
+    ASSERT_TRUE(restsFor(
+        4, [&] { return itemOnScreen(); }, 15s))
+        << "the icon never came back; " << windowsShown();
+    const auto menu = openMenu();
+    ASSERT_TRUE(menu.has_value());
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
+    expectCleanExit();
 }
 
 // GNOME's extension once dropped the item in a few starts out of twenty.

@@ -5,6 +5,7 @@
 #include "support/AsyncTesting.h"
 
 #include <chrono>
+#include <functional>
 #include <utility>
 
 #include <QGuiApplication>
@@ -154,20 +155,24 @@ bool ScreenDriver::click(const QPoint& point, int button)
                     QString::number(button)});
 }
 
-std::optional<QRect> ScreenDriver::clickForNewWindow(const QPoint& point, int button)
+namespace {
+
+// Does `act`, then waits for a viewable window at least `minimumHeight` tall that was not on the
+// screen before.
+std::optional<QRect> newWindowAfter(const std::function<bool()>& act, int minimumHeight)
 {
     QStringList before;
-    for (const Window& window : viewableWindows()) {
+    for (const ScreenDriver::Window& window : ScreenDriver::viewableWindows()) {
         before.append(window.id);
     }
-    if (!click(point, button)) {
+    if (!act()) {
         return std::nullopt;
     }
     std::optional<QRect> appeared;
     runEventLoopUntil(
         [&] {
-            for (const Window& window : viewableWindows()) {
-                if (!before.contains(window.id) && window.rect.height() >= 30) {
+            for (const ScreenDriver::Window& window : ScreenDriver::viewableWindows()) {
+                if (!before.contains(window.id) && window.rect.height() >= minimumHeight) {
                     appeared = window.rect;
                     return true;
                 }
@@ -176,6 +181,26 @@ std::optional<QRect> ScreenDriver::clickForNewWindow(const QPoint& point, int bu
         },
         5s);
     return appeared;
+}
+
+} // namespace
+
+std::optional<QRect> ScreenDriver::clickForNewWindow(const QPoint& point, int button)
+{
+    return newWindowAfter([&] { return click(point, button); }, 30);
+}
+
+std::optional<QRect> ScreenDriver::hoverForNewWindow(const QPoint& point)
+{
+    const QPoint away = awayFrom(point);
+    return newWindowAfter(
+        [&] {
+            return xdotool(
+                {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y()),
+                 QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousemove"),
+                 QStringLiteral("--sync"), QString::number(point.x()), QString::number(point.y())});
+        },
+        10);
 }
 
 bool ScreenDriver::windowShown(const QString& title)

@@ -42,6 +42,9 @@ public:
     static bool parkPointer();
     // Clicks `point` and waits for a window that was not on the screen before (a menu).
     static std::optional<QRect> clickForNewWindow(const QPoint& point, int button);
+    // Rests the pointer on `point` and waits for a window that was not on the screen before (a
+    // tooltip).
+    static std::optional<QRect> hoverForNewWindow(const QPoint& point);
     // Clicks `point` and waits for something to be drawn in `area` (a menu the shell draws).
     static std::optional<QRect> clickForNewContent(const QPoint& point, int button,
                                                    const QRect& area);
