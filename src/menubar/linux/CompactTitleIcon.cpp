@@ -30,19 +30,22 @@ struct SetGlyph {
     qreal x = 0;
 };
 
-// One glyph filled at one scale, colour and offset within a pixel, and where its image lies
-// from the pixel its origin falls in.
+// One glyph filled at one scale, colour and offset within a pixel, and its outline: the same
+// shape in the contrasting colour laid around it at every offset within a disc of `spread`
+// pixels. Each image's offset says where it lies from the pixel the glyph's origin falls in.
 struct FilledGlyph {
-    QImage image;
-    QPoint offset;
+    QImage body;
+    QPoint bodyOffset;
+    QImage outline;
+    QPoint outlineOffset;
 };
 
 // Taking a glyph's outline from the font (with the font's hinting program run at that size) costs
 // far more than drawing it, and filling it costs more than copying its pixels, while the tray
 // draws the same few characters each time the speed changes: each outline is taken once, and each
-// glyph filled once for each scale and position within a pixel the lines put it at. The compact
-// texts are digits, a point and a unit letter, between which fonts do not kern. Both are kept
-// for the desktop's font, and taken again when it changes.
+// glyph filled and outlined once for each scale and position within a pixel the lines put it
+// at. The compact texts are digits, a point and a unit letter, between which fonts do not kern.
+// Both are kept for the desktop's font, and taken again when it changes.
 class GlyphCache {
 public:
     static GlyphCache& current()
@@ -58,50 +61,77 @@ public:
         return cache;
     }
 
-    std::vector<SetGlyph> line(const QString& text)
+    // The glyphs of `text` set along a line, and the box it is fitted by: from the pen's start
+    // to its end along the line, and from the top of the digits to their foot (widened for any
+    // glyph that reaches beyond). Lines of one pattern ("123K", "456K") thus come out at the same
+    // scale and places, where their glyphs are already filled; fitting the ink instead gave each
+    // text a scale of its own.
+    std::vector<SetGlyph> line(const QString& text, QRectF& box)
     {
         std::vector<SetGlyph> line;
+        QRectF ink;
         qreal x = 0;
         for (const QChar character : text) {
-            auto known = m_outlines.find(character.unicode());
-            if (known == m_outlines.end()) {
-                Outline outline;
-                outline.path.addText(0, 0, m_font, QString(character));
-                outline.advance = QFontMetricsF(m_font).horizontalAdvance(character);
-                known = m_outlines.emplace(character.unicode(), std::move(outline)).first;
-            }
-            line.push_back({character.unicode(), known->second.path, x});
-            x += known->second.advance;
+            const Outline& outline = outlineOf(character.unicode());
+            line.push_back({character.unicode(), outline.path, x});
+            ink = ink.united(outline.path.boundingRect().translated(x, 0));
+            x += outline.advance;
         }
+        if (m_digits.isNull()) {
+            for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+                m_digits = m_digits.united(outlineOf(digit).path.boundingRect());
+            }
+        }
+        box = ink.isEmpty() ? ink : QRectF(0, m_digits.top(), x, m_digits.height()).united(ink);
         return line;
     }
 
-    // `glyph` scaled by `scale` and filled in `colour`, its origin `fraction` of a pixel from a
-    // pixel's corner.
-    const FilledGlyph& filled(const SetGlyph& glyph, const QSizeF& scale, const QPointF& fraction,
-                              const QColor& colour)
+    // Room for `count` more filled glyphs, so that those already looked up for a drawing stay
+    // valid while it looks up the rest. Lines of new widths keep adding scales: a few hundred
+    // small images at most.
+    void makeRoom(std::size_t count)
     {
-        const Key key{glyph.character, scale.width(), scale.height(),
-                      fraction.x(),    fraction.y(),  colour.rgba()};
+        if (m_filled.size() + count > maximumFilled) {
+            m_filled.clear();
+        }
+    }
+
+    // `glyph` scaled by `scale` and filled in `colour`, its origin `fraction` of a pixel from a
+    // pixel's corner, outlined `spread` pixels wide.
+    const FilledGlyph& filled(const SetGlyph& glyph, const QSizeF& scale, const QPointF& fraction,
+                              const QColor& colour, int spread)
+    {
+        const Key key{glyph.character, scale.width(), scale.height(), fraction.x(),
+                      fraction.y(),    colour.rgba(), spread};
         auto known = m_filled.find(key);
         if (known != m_filled.end()) {
             return known->second;
         }
-        // Lines of new widths keep adding scales; a few hundred small images at most.
-        if (m_filled.size() >= maximumFilled) {
-            m_filled.clear();
-        }
         const QTransform placement(scale.width(), 0, 0, scale.height(), fraction.x(), fraction.y());
         const QRect area = placement.mapRect(glyph.path.boundingRect()).toAlignedRect();
-        FilledGlyph result{QImage(area.size(), QImage::Format_ARGB32_Premultiplied),
-                           area.topLeft()};
-        result.image.fill(Qt::transparent);
+        FilledGlyph result{QImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft(),
+                           QImage(area.size() + QSize(2 * spread, 2 * spread),
+                                  QImage::Format_ARGB32_Premultiplied),
+                           area.topLeft() - QPoint(spread, spread)};
+        result.body.fill(Qt::transparent);
+        result.outline.fill(Qt::transparent);
         if (!area.isEmpty()) {
-            QPainter painter(&result.image);
+            QPainter painter(&result.body);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.translate(-area.topLeft());
             painter.setTransform(placement, true);
             painter.fillPath(glyph.path, colour);
+            painter.end();
+            const QImage shape = recoloured(result.body, CompactTitleIcon::outlineFor(colour));
+            painter.begin(&result.outline);
+            // Every offset within the disc, so no gap opens at a corner.
+            for (int dy = -spread; dy <= spread; ++dy) {
+                for (int dx = -spread; dx <= spread; ++dx) {
+                    if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= spread * spread + 1) {
+                        painter.drawImage(QPoint(spread + dx, spread + dy), shape);
+                    }
+                }
+            }
         }
         return m_filled.emplace(key, std::move(result)).first->second;
     }
@@ -111,40 +141,35 @@ private:
         QPainterPath path;
         qreal advance = 0;
     };
-    using Key = std::tuple<char16_t, qreal, qreal, qreal, qreal, QRgb>;
+
+    const Outline& outlineOf(char16_t character)
+    {
+        auto known = m_outlines.find(character);
+        if (known == m_outlines.end()) {
+            Outline outline;
+            outline.path.addText(0, 0, m_font, QString(QChar(character)));
+            outline.advance = QFontMetricsF(m_font).horizontalAdvance(QChar(character));
+            known = m_outlines.emplace(character, std::move(outline)).first;
+        }
+        return known->second;
+    }
+    // The same shape in another colour.
+    static QImage recoloured(QImage image, const QColor& colour)
+    {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), colour);
+        return image;
+    }
+
+    using Key = std::tuple<char16_t, qreal, qreal, qreal, qreal, QRgb, int>;
     static constexpr std::size_t maximumFilled = 512;
 
     QFont m_font;
     std::unordered_map<char16_t, Outline> m_outlines;
+    QRectF m_digits;
     std::map<Key, FilledGlyph> m_filled;
 };
-
-// The glyphs of one line, placed on the canvas by `placement` (a scale and a shift), in `colour`
-// on a transparent image of `size`.
-QImage filled(GlyphCache& cache, const std::vector<SetGlyph>& glyphs, const QTransform& placement,
-              const QColor& colour, const QSize& size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    const QSizeF scale(placement.m11(), placement.m22());
-    for (const SetGlyph& glyph : glyphs) {
-        const QPointF origin = placement.map(QPointF(glyph.x, 0));
-        const QPoint pixel(qFloor(origin.x()), qFloor(origin.y()));
-        const FilledGlyph& drawn = cache.filled(glyph, scale, origin - QPointF(pixel), colour);
-        painter.drawImage(pixel + drawn.offset, drawn.image);
-    }
-    return image;
-}
-
-// The same shape in another colour.
-QImage recoloured(QImage image, const QColor& colour)
-{
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), colour);
-    return image;
-}
 
 // Outlines every line into its share of `rect`. The outline is the glyphs' own shape laid around
 // them a pixel or more each way, not a stroked path: stroking the curves of every glyph cost the
@@ -160,15 +185,16 @@ void paintLines(QPainter& painter, const QRectF& rect, const std::vector<Painted
     // A pixel between the lines; the outline needs room at the edges.
     const qreal glyphHeight = lineHeight - std::max(1.0, outline);
     const qreal availableWidth = rect.width() - outline;
-    const QSize canvas = rect.toAlignedRect().size();
 
     GlyphCache& cache = GlyphCache::current();
+    std::size_t characters = 0;
+    for (const PaintedLine& line : lines) {
+        characters += static_cast<std::size_t>(line.text.size());
+    }
+    cache.makeRoom(characters);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::vector<SetGlyph> glyphs = cache.line(lines[i].text);
         QRectF bounds;
-        for (const SetGlyph& glyph : glyphs) {
-            bounds = bounds.united(glyph.path.boundingRect().translated(glyph.x, 0));
-        }
+        const std::vector<SetGlyph> glyphs = cache.line(lines[i].text, bounds);
         if (bounds.isEmpty()) {
             continue;
         }
@@ -181,18 +207,21 @@ void paintLines(QPainter& painter, const QRectF& rect, const std::vector<Painted
         placement.translate(left, top);
         placement.scale(scaleX, scaleY);
         placement.translate(-bounds.left(), -bounds.top());
-        const QImage body = filled(cache, glyphs, placement, lines[i].fill, canvas);
-        const QImage halo = recoloured(body, CompactTitleIcon::outlineFor(lines[i].fill));
-        const QPointF origin = rect.topLeft();
-        // Every offset within a disc of the outline's reach, so no gap opens at a corner.
-        for (int dy = -spread; dy <= spread; ++dy) {
-            for (int dx = -spread; dx <= spread; ++dx) {
-                if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= spread * spread + 1) {
-                    painter.drawImage(origin + QPointF(dx, dy), halo);
-                }
-            }
+        const QSizeF scale(scaleX, scaleY);
+        std::vector<std::pair<QPoint, const FilledGlyph*>> placed;
+        for (const SetGlyph& glyph : glyphs) {
+            const QPointF origin = rect.topLeft() + placement.map(QPointF(glyph.x, 0));
+            const QPoint pixel(qFloor(origin.x()), qFloor(origin.y()));
+            placed.emplace_back(
+                pixel, &cache.filled(glyph, scale, origin - QPointF(pixel), lines[i].fill, spread));
         }
-        painter.drawImage(origin, body);
+        // The outlines first: the next glyph's must not cover the edge of this one.
+        for (const auto& [pixel, glyph] : placed) {
+            painter.drawImage(pixel + glyph->outlineOffset, glyph->outline);
+        }
+        for (const auto& [pixel, glyph] : placed) {
+            painter.drawImage(pixel + glyph->bodyOffset, glyph->body);
+        }
     }
 }
 

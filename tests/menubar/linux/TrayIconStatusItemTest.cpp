@@ -134,6 +134,23 @@ TEST(CompactTitleIcon, KeptGlyphsDrawEveryTitleAsItWasFirstDrawn)
         << "the download line in the upload colour";
 }
 
+// Speeds of one pattern are laid out alike, so a glyph stays where it was when only another
+// changes: "100K" and "900K" differ in their first glyph only, which lies in the left half.
+TEST(CompactTitleIcon, TextsOfOnePatternKeepTheirGlyphsInPlace)
+{
+    const RunColor green{RunColor::Kind::fixed, MenuBarAppearance::downloadColor};
+    for (const int size : {22, 29}) {
+        SCOPED_TRACE(size);
+        const QImage hundred =
+            CompactTitleIcon::paint({{"100K", green}}, Qt::red, QSize(size, size));
+        const QImage nineHundred =
+            CompactTitleIcon::paint({{"900K", green}}, Qt::red, QSize(size, size));
+        const QRect rightHalf(size / 2, 0, size - size / 2, size);
+        EXPECT_EQ(hundred.copy(rightHalf), nineHundred.copy(rightHalf));
+        EXPECT_NE(hundred, nineHundred);
+    }
+}
+
 TEST(CompactTitleIcon, OneSpeedGetsTheWholeSlotAndLightTextAPaleOutline)
 {
     const auto lines = CompactTitle::lines(title(DisplayMode::singleDirectionManual));
