@@ -94,20 +94,9 @@ int runPanel(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "wayland");
     }
-    // In an X11 tray the icon is repainted each time the speed changes. Over shared memory, Qt's
-    // X11 backing store waits for the server before the next paint: a round trip and two more
-    // wake-ups every second. Sent over the connection, the tray's small image needs no wait.
-    // Only for this process: the programs it starts keep their own default.
-    const bool sharedMemoryChosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
-    if (!sharedMemoryChosen) {
-        qputenv("QT_XCB_NO_MITSHM", "1");
-    }
     std::optional<PlatformStartGuard> guard(std::in_place);
     QApplication application(argc, argv);
     guard.reset();
-    if (!sharedMemoryChosen) {
-        qunsetenv("QT_XCB_NO_MITSHM");
-    }
     QApplication::setApplicationName(QStringLiteral("nimbrel"));
     // No display name: Qt would append it to every window title ("Nimbrel Settings — Nimbrel").
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppIcon::image())));
