@@ -171,10 +171,35 @@ private:
     std::map<Key, FilledGlyph> m_filled;
 };
 
+// `source` laid over `target` with its top left at `at`, both premultiplied ARGB32. Each
+// drawing lays a few glyph-sized images; a painter would bring its whole raster engine into
+// the cache for them every time the speed changes.
+void layOver(QImage& target, const QImage& source, QPoint at)
+{
+    const QRect area = QRect(at, source.size()).intersected(target.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(source.constScanLine(y - at.y())) +
+                           (area.left() - at.x());
+        auto* to = reinterpret_cast<quint32*>(target.scanLine(y)) + area.left();
+        // Without a branch, so that the compiler can do several pixels at once; an opaque
+        // pixel keeps nothing of what was under it, a clear one all of it.
+        for (int x = 0; x < area.width(); ++x) {
+            const quint32 over = from[x];
+            const quint32 keep = 0xffU - (over >> 24U);
+            // Each channel of the pixel under it times keep / 255, two channels at a time.
+            quint32 redBlue = (to[x] & 0xff00ffU) * keep;
+            redBlue = ((redBlue + ((redBlue >> 8U) & 0xff00ffU) + 0x800080U) >> 8U) & 0xff00ffU;
+            quint32 alphaGreen = ((to[x] >> 8U) & 0xff00ffU) * keep;
+            alphaGreen = (alphaGreen + ((alphaGreen >> 8U) & 0xff00ffU) + 0x800080U) & 0xff00ff00U;
+            to[x] = over + (alphaGreen | redBlue);
+        }
+    }
+}
+
 // Outlines every line into its share of `rect`. The outline is the glyphs' own shape laid around
 // them a pixel or more each way, not a stroked path: stroking the curves of every glyph cost the
 // tray most of a millisecond each time the speed changed.
-void paintLines(QPainter& painter, const QRectF& rect, const std::vector<PaintedLine>& lines)
+void paintLines(QImage& image, const QRectF& rect, const std::vector<PaintedLine>& lines)
 {
     if (lines.empty() || rect.isEmpty()) {
         return;
@@ -217,10 +242,10 @@ void paintLines(QPainter& painter, const QRectF& rect, const std::vector<Painted
         }
         // The outlines first: the next glyph's must not cover the edge of this one.
         for (const auto& [pixel, glyph] : placed) {
-            painter.drawImage(pixel + glyph->outlineOffset, glyph->outline);
+            layOver(image, glyph->outline, pixel + glyph->outlineOffset);
         }
         for (const auto& [pixel, glyph] : placed) {
-            painter.drawImage(pixel + glyph->bodyOffset, glyph->body);
+            layOver(image, glyph->body, pixel + glyph->bodyOffset);
         }
     }
 }
@@ -242,8 +267,7 @@ QImage CompactTitleIcon::paint(const std::vector<CompactLine>& lines, const QCol
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paintLines(painter, QRectF(QPointF(0, 0), size), painted(lines, headerText));
+    paintLines(image, QRectF(QPointF(0, 0), size), painted(lines, headerText));
     return image;
 }
 
