@@ -299,14 +299,21 @@ void SystemTraySlot::show(const QImage& image)
     paint();
 }
 
-void SystemTraySlot::undock()
+void SystemTraySlot::dropWindow()
 {
+    if (!m_window) {
+        return;
+    }
     m_window.reset();
+    // The pointer cannot be on a window that is gone.
+    if (m_events.left) {
+        m_events.left();
+    }
 }
 
 void SystemTraySlot::dock()
 {
-    undock();
+    dropWindow();
     const auto owner = owned(xcb_get_selection_owner_reply(
         m_connection, xcb_get_selection_owner(m_connection, m_atoms->selection), nullptr));
     if (!owner || owner->owner == XCB_NONE) {
@@ -484,10 +491,7 @@ bool SystemTraySlot::nativeEventFilter(const QByteArray& eventType, void* messag
             return false;
         }
         if (moved->parent == m_atoms->root) {
-            undock();
-            if (m_events.left) {
-                m_events.left();
-            }
+            dropWindow();
             return true;
         }
         // Embedded. Mapped only now, so that trays built on GtkSocket hear of it as a request
@@ -505,10 +509,7 @@ bool SystemTraySlot::nativeEventFilter(const QByteArray& eventType, void* messag
         // Destroyed with the tray that held it.
         m_window->id = XCB_NONE;
         m_window->picture = XCB_NONE;
-        undock();
-        if (m_events.left) {
-            m_events.left();
-        }
+        dropWindow();
         return true;
     }
     case XCB_BUTTON_PRESS: {

@@ -34,7 +34,7 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     // Drops the window held, then docks a new one if a tray runs.
     void dock();
-    void undock();
+    void dropWindow();
     void paint();
     void resized(QSize size);
 
