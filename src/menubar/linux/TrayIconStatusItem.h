@@ -42,7 +42,7 @@ private:
 
     std::unique_ptr<TraySlotting> m_slot;
     std::unique_ptr<QMenu> m_menu;
-    // The compact lines painted last; nothing to paint yet when absent.
+    // The compact lines of the latest title; nothing to paint yet when absent.
     std::optional<std::vector<CompactLine>> m_lines;
     QString m_toolTip;
     // Where the pointer rests, while it is on the slot; the tooltip shows once it has rested.
