@@ -196,20 +196,21 @@ void layOver(QImage& target, const QImage& source, QPoint at)
     }
 }
 
-// Outlines every line into its share of `rect`. The outline is the glyphs' own shape laid around
+// Outlines every line into its share of `image`. The outline is the glyphs' own shape laid around
 // them a pixel or more each way, not a stroked path: stroking the curves of every glyph cost the
 // tray most of a millisecond each time the speed changed.
-void paintLines(QImage& image, const QRectF& rect, const std::vector<PaintedLine>& lines)
+void paintLines(QImage& image, const std::vector<PaintedLine>& lines)
 {
-    if (lines.empty() || rect.isEmpty()) {
+    const QSizeF area = image.size();
+    if (lines.empty() || area.isEmpty()) {
         return;
     }
-    const qreal outline = std::max(1.5, rect.height() / 14.0);
+    const qreal outline = std::max(1.5, area.height() / 14.0);
     const int spread = std::max(1, qRound(outline / 2));
-    const qreal lineHeight = rect.height() / static_cast<qreal>(lines.size());
+    const qreal lineHeight = area.height() / static_cast<qreal>(lines.size());
     // A pixel between the lines; the outline needs room at the edges.
     const qreal glyphHeight = lineHeight - std::max(1.0, outline);
-    const qreal availableWidth = rect.width() - outline;
+    const qreal availableWidth = area.width() - outline;
 
     GlyphCache& cache = GlyphCache::current();
     std::size_t characters = 0;
@@ -227,7 +228,7 @@ void paintLines(QImage& image, const QRectF& rect, const std::vector<PaintedLine
         const qreal scaleX = std::min(scaleY, availableWidth / bounds.width());
         const qreal top =
             lineHeight * static_cast<qreal>(i) + (lineHeight - bounds.height() * scaleY) / 2;
-        const qreal left = (rect.width() - bounds.width() * scaleX) / 2;
+        const qreal left = (area.width() - bounds.width() * scaleX) / 2;
         QTransform placement;
         placement.translate(left, top);
         placement.scale(scaleX, scaleY);
@@ -235,7 +236,7 @@ void paintLines(QImage& image, const QRectF& rect, const std::vector<PaintedLine
         const QSizeF scale(scaleX, scaleY);
         std::vector<std::pair<QPoint, const FilledGlyph*>> placed;
         for (const SetGlyph& glyph : glyphs) {
-            const QPointF origin = rect.topLeft() + placement.map(QPointF(glyph.x, 0));
+            const QPointF origin = placement.map(QPointF(glyph.x, 0));
             const QPoint pixel(qFloor(origin.x()), qFloor(origin.y()));
             placed.emplace_back(
                 pixel, &cache.filled(glyph, scale, origin - QPointF(pixel), lines[i].fill, spread));
@@ -267,7 +268,7 @@ QImage CompactTitleIcon::paint(const std::vector<CompactLine>& lines, const QCol
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    paintLines(image, QRectF(QPointF(0, 0), size), painted(lines, headerText));
+    paintLines(image, painted(lines, headerText));
     return image;
 }
 

@@ -119,7 +119,6 @@ void askForSize(xcb_connection_t* connection, xcb_window_t window)
 } // namespace
 
 struct SystemTraySlot::Atoms {
-    xcb_window_t root = XCB_NONE;
     xcb_screen_t* screen = nullptr;
     xcb_atom_t selection = XCB_NONE; // _NET_SYSTEM_TRAY_S<screen>, owned by the running tray
     xcb_atom_t opcode = XCB_NONE;
@@ -145,6 +144,8 @@ struct SystemTraySlot::Window {
     xcb_gcontext_t gc = XCB_NONE;
     xcb_render_picture_t pixmapPicture = XCB_NONE;
     QSize pixmapSize;
+    // The image the pixmap holds (its cache key), so that an exposure only composes it again.
+    qint64 uploaded = 0;
 
     explicit Window(xcb_connection_t* c) : connection(c) {}
     Window(const Window&) = delete;
@@ -174,6 +175,7 @@ struct SystemTraySlot::Window {
         }
         pixmapPicture = XCB_NONE;
         pixmapSize = QSize();
+        uploaded = 0;
     }
 
     void preparePixmap(QSize forSize)
@@ -244,7 +246,6 @@ SystemTraySlot::SystemTraySlot()
     if (!atoms->screen) {
         return;
     }
-    atoms->root = atoms->screen->root;
     const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(screenNumber);
     const std::array<std::pair<const std::string, xcb_atom_t*>, 7> names{{
         {selection, &atoms->selection},
@@ -354,18 +355,18 @@ void SystemTraySlot::dock()
     if (visual == m_atoms->screen->root_visual) {
         const std::array<uint32_t, 3> values{XCB_BACK_PIXMAP_PARENT_RELATIVE, overrideRedirect,
                                              events};
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window->id, m_atoms->root, 0, 0,
-                          width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window->id, m_atoms->screen->root, 0,
+                          0, width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
                           XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
                           values.data());
     } else {
         window->colormap = xcb_generate_id(m_connection);
-        xcb_create_colormap(m_connection, XCB_COLORMAP_ALLOC_NONE, window->colormap, m_atoms->root,
-                            visual);
+        xcb_create_colormap(m_connection, XCB_COLORMAP_ALLOC_NONE, window->colormap,
+                            m_atoms->screen->root, visual);
         // Cleared to nothing at all, for the tray to compose over its own background.
         const std::array<uint32_t, 5> values{0, 0, overrideRedirect, events, window->colormap};
-        xcb_create_window(m_connection, 32, window->id, m_atoms->root, 0, 0, width, height, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+        xcb_create_window(m_connection, 32, window->id, m_atoms->screen->root, 0, 0, width, height,
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
                               XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
                           values.data());
@@ -416,8 +417,11 @@ void SystemTraySlot::paint()
         return;
     }
     Window& window = *m_window;
-    window.preparePixmap(m_image.size());
-    window.upload(m_image);
+    if (window.uploaded != m_image.cacheKey()) {
+        window.preparePixmap(m_image.size());
+        window.upload(m_image);
+        window.uploaded = m_image.cacheKey();
+    }
     // The tray's background (or nothing, for a tray that composes), then the image over it,
     // centred should the slot have changed size since it was drawn.
     xcb_clear_area(m_connection, 0, window.id, 0, 0, 0, 0);
@@ -439,7 +443,7 @@ bool SystemTraySlot::nativeEventFilter(const QByteArray& eventType, void* messag
     if (type == XCB_CLIENT_MESSAGE) {
         // A tray started: dock in it. Qt may want the announcement too.
         const auto* announced = reinterpret_cast<const xcb_client_message_event_t*>(event);
-        if (announced->window == m_atoms->root && announced->type == m_atoms->manager &&
+        if (announced->window == m_atoms->screen->root && announced->type == m_atoms->manager &&
             announced->data.data32[1] == m_atoms->selection) {
             dock();
         }
@@ -490,7 +494,7 @@ bool SystemTraySlot::nativeEventFilter(const QByteArray& eventType, void* messag
         if (moved->window != window) {
             return false;
         }
-        if (moved->parent == m_atoms->root) {
+        if (moved->parent == m_atoms->screen->root) {
             dropWindow();
             return true;
         }
