@@ -7,13 +7,12 @@
 #include "CommandLine.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
-#include "menubar/AppIcon.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,8 +20,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QIcon>
-#include <QPixmap>
 
 using namespace nimbrel;
 
@@ -75,8 +72,10 @@ private:
         }
         // The first complaint names the cause ("could not connect to display :9").
         const QString cause = held.empty() ? message : held.front().message;
-        std::cerr << "nimbrel: cannot open the graphical session (" << cause.toStdString()
-                  << "); use nimbrel --status-line in a terminal\n";
+        std::fprintf(stderr,
+                     "nimbrel: cannot open the graphical session (%s); use nimbrel --status-line "
+                     "in a terminal\n",
+                     cause.toUtf8().constData());
         std::_Exit(noGraphicalSession);
     }
 
@@ -86,8 +85,9 @@ private:
 int runPanel(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::cerr << "nimbrel: no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                     "use nimbrel --status-line in a terminal\n";
+        std::fputs("nimbrel: no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                   "use nimbrel --status-line in a terminal\n",
+                   stderr);
         return noGraphicalSession;
     }
     // A Wayland compositor without X: Qt would try X first unless the session says Wayland.
@@ -99,7 +99,8 @@ int runPanel(int argc, char** argv)
     guard.reset();
     QApplication::setApplicationName(QStringLiteral("nimbrel"));
     // No display name: Qt would append it to every window title ("Nimbrel Settings — Nimbrel").
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppIcon::image())));
+    // No application-wide window icon either: the settings window sets its own when it opens,
+    // rather than the panel holding the decoded logo all day.
     // The settings window closing must not end the program; it lives in the panel.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -129,7 +130,8 @@ int execStatusLine(const CommandLine& line)
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) {
-        std::cerr << "nimbrel: cannot find its own program file: " << std::strerror(errno) << '\n';
+        std::fprintf(stderr, "nimbrel: cannot find its own program file: %s\n",
+                     std::strerror(errno));
         return 1;
     }
     std::string program(self, static_cast<size_t>(length));
@@ -150,7 +152,7 @@ int execStatusLine(const CommandLine& line)
     }
     arguments.push_back(nullptr);
     execv(program.c_str(), arguments.data());
-    std::cerr << "nimbrel: cannot start " << program << ": " << std::strerror(errno) << '\n';
+    std::fprintf(stderr, "nimbrel: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     return 1;
 }
 
@@ -161,7 +163,7 @@ int main(int argc, char** argv)
     using Program = CommandLine::Program;
     const CommandLine line =
         CommandLine::parse(Program::panel, std::span<const char* const>(argv + 1, argv + argc));
-    if (const auto status = line.answerWithoutRunning(std::cout, std::cerr)) {
+    if (const auto status = line.answerWithoutRunning(stdout, stderr)) {
         return *status;
     }
     return line.statusLine ? execStatusLine(line) : runPanel(argc, argv);

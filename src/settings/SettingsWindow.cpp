@@ -5,10 +5,13 @@
 #include "AccessibleFactory.h"
 #include "SettingsManager.h"
 #include "SettingsView.h"
+#include "menubar/AppIcon.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -30,6 +33,7 @@ public:
 SettingsWindow::SettingsWindow(SettingsManager& manager) : m_manager(manager)
 {
     useAccessibleInterface<SettingsWindow, SettingsWindowAccessible>();
+    setWindowIcon(QIcon(QPixmap::fromImage(AppIcon::image())));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SettingsView(manager));

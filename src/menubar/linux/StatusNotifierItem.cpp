@@ -5,6 +5,7 @@
 #include "base/InstalledIcon.h"
 #include "menubar/AppIcon.h"
 
+#include <algorithm>
 #include <dbus/dbus.h>
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QImage>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QtEndian>
 
@@ -158,8 +158,9 @@ bool StatusNotifierItem::isOurEntry(const QString& entry) const
 {
     // "<bus name><object path>", or with an "@" between the two (GNOME's extension); neither
     // character can occur in a bus name.
-    static const QRegularExpression busNameEnd(QStringLiteral("[@/]"));
-    const QString busName = entry.left(entry.indexOf(busNameEnd));
+    const auto end =
+        std::find_if(entry.cbegin(), entry.cend(), [](QChar c) { return c == u'@' || c == u'/'; });
+    const QString busName = entry.first(end - entry.cbegin());
     return busName == m_serviceName || busName == m_connection.baseService();
 }
 
