@@ -72,12 +72,15 @@ std::optional<NetlinkSocket> NetlinkSocket::open(int& error, std::initializer_li
 }
 
 NetlinkSocket::NetlinkSocket(int descriptor, std::uint32_t portId)
-    : m_descriptor(descriptor), m_portId(portId), m_buffer(initialBufferSize)
+    : m_descriptor(descriptor), m_portId(portId),
+      m_buffer(std::make_unique_for_overwrite<std::byte[]>(initialBufferSize)),
+      m_bufferSize(initialBufferSize)
 {}
 
 NetlinkSocket::NetlinkSocket(NetlinkSocket&& other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1)), m_portId(other.m_portId),
-      m_sequence(other.m_sequence), m_buffer(std::move(other.m_buffer))
+      m_sequence(other.m_sequence), m_buffer(std::move(other.m_buffer)),
+      m_bufferSize(std::exchange(other.m_bufferSize, 0))
 {}
 
 NetlinkSocket& NetlinkSocket::operator=(NetlinkSocket&& other) noexcept
@@ -90,6 +93,7 @@ NetlinkSocket& NetlinkSocket::operator=(NetlinkSocket&& other) noexcept
         m_portId = other.m_portId;
         m_sequence = other.m_sequence;
         m_buffer = std::move(other.m_buffer);
+        m_bufferSize = std::exchange(other.m_bufferSize, 0);
     }
     return *this;
 }
@@ -133,7 +137,7 @@ int NetlinkSocket::send(std::uint16_t type, std::uint16_t flags, Bytes request,
 int NetlinkSocket::receiveDatagram(int flags, Datagram& datagram)
 {
     sockaddr_nl sender{};
-    iovec vector{m_buffer.data(), m_buffer.size()};
+    iovec vector{m_buffer.get(), m_bufferSize};
     msghdr header{};
     header.msg_name = &sender;
     header.msg_namelen = sizeof sender;
@@ -172,7 +176,7 @@ int NetlinkSocket::receive(ReplyReader& reply, const MessageHandler& handler, bo
     if (!incoming.fromKernel) {
         return 0;
     }
-    return reply.read(Bytes(m_buffer.data(), std::min<std::size_t>(incoming.size, m_buffer.size())),
+    return reply.read(Bytes(m_buffer.get(), std::min<std::size_t>(incoming.size, m_bufferSize)),
                       handler);
 }
 
@@ -221,7 +225,7 @@ int NetlinkSocket::transact(std::uint16_t type, bool isDump, Bytes request,
 
 int NetlinkSocket::startOverWithLargerBuffer()
 {
-    if (m_buffer.size() >= maximumBufferSize) {
+    if (m_bufferSize >= maximumBufferSize) {
         return EMSGSIZE;
     }
     int error = 0;
@@ -231,8 +235,15 @@ int NetlinkSocket::startOverWithLargerBuffer()
     }
     std::swap(m_descriptor, fresh->m_descriptor);
     m_portId = fresh->m_portId;
-    m_buffer.resize(m_buffer.size() * 4);
+    growBuffer(m_bufferSize * 4);
     return 0;
+}
+
+void NetlinkSocket::growBuffer(std::size_t size)
+{
+    // What the old buffer held is not needed: the answer that did not fit is read again.
+    m_buffer = std::make_unique_for_overwrite<std::byte[]>(size);
+    m_bufferSize = size;
 }
 
 int NetlinkSocket::drainNotifications(const MessageHandler& handler)
@@ -245,13 +256,13 @@ int NetlinkSocket::drainNotifications(const MessageHandler& handler)
         const ssize_t received = incoming.size;
         if (incoming.truncated) {
             // A notification we could not read whole is one we missed.
-            m_buffer.resize(std::min(m_buffer.size() * 4, maximumBufferSize));
+            growBuffer(std::min(m_bufferSize * 4, maximumBufferSize));
             return ENOBUFS;
         }
         if (!incoming.fromKernel) {
             continue;
         }
-        const Bytes datagram(m_buffer.data(), static_cast<std::size_t>(received));
+        const Bytes datagram(m_buffer.get(), static_cast<std::size_t>(received));
         if (!forEachMessage(datagram, [&](std::uint16_t type, std::uint16_t flags, std::uint32_t,
                                           std::uint32_t, Bytes payload) {
                 if (type != NLMSG_DONE && type != NLMSG_ERROR && type != NLMSG_NOOP) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <sys/types.h>
 #include <vector>
@@ -52,6 +53,7 @@ private:
     // After a datagram did not fit: the rest of that answer may still be queued, so requests
     // continue on a new socket (request sockets join no groups) with four times the buffer.
     int startOverWithLargerBuffer();
+    void growBuffer(std::size_t size);
     // Sends the request and reads its whole answer, starting over when it did not fit or (for
     // a dump) was interrupted.
     int transact(std::uint16_t type, bool isDump, Bytes request, const MessageHandler& handler,
@@ -69,7 +71,10 @@ private:
     int m_descriptor = -1;
     std::uint32_t m_portId = 0;
     std::uint32_t m_sequence = 0;
-    std::vector<std::byte> m_buffer;
+    // Left uninitialised: most answers fill a few hundred bytes of it, and only the pages the
+    // kernel writes into become resident.
+    std::unique_ptr<std::byte[]> m_buffer;
+    std::size_t m_bufferSize = 0;
 };
 
 } // namespace nimbrel::netlink

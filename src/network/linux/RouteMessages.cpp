@@ -19,11 +19,10 @@ void appendAttribute(std::vector<std::byte>& body, std::uint16_t type, Bytes val
     header.nla_len = static_cast<std::uint16_t>(NLA_HDRLEN + value.size());
     header.nla_type = type;
     const std::size_t start = body.size();
+    const auto* headerStart = reinterpret_cast<const std::byte*>(&header);
+    body.insert(body.end(), headerStart, headerStart + NLA_HDRLEN);
+    body.insert(body.end(), value.begin(), value.end());
     body.resize(start + NLA_ALIGN(header.nla_len));
-    std::memcpy(body.data() + start, &header, sizeof header);
-    if (!value.empty()) {
-        std::memcpy(body.data() + start + NLA_HDRLEN, value.data(), value.size());
-    }
 }
 
 template <typename T>
