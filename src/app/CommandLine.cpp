@@ -5,7 +5,7 @@
 #include "measurement/NetworkInterface.h"
 #include "preferences/AppConfiguration.h"
 
-#include <ostream>
+#include <string>
 #include <utility>
 
 namespace nimbrel {
@@ -78,18 +78,18 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
     return line;
 }
 
-std::optional<int> CommandLine::answerWithoutRunning(std::ostream& output,
-                                                     std::ostream& errors) const
+std::optional<int> CommandLine::answerWithoutRunning(std::FILE* output, std::FILE* errors) const
 {
     switch (action) {
     case Action::showHelp:
-        printHelp(program, output);
+        std::fputs(helpText(program).c_str(), output);
         return 0;
     case Action::showVersion:
-        printVersion(program, output);
+        std::fputs(versionText(program).c_str(), output);
         return 0;
     case Action::refuse:
-        errors << name(program) << ": " << problem << " (try --help)\n";
+        std::fputs((std::string(name(program)) + ": " + problem + " (try --help)\n").c_str(),
+                   errors);
         return usageError;
     case Action::run:
         break;
@@ -97,53 +97,56 @@ std::optional<int> CommandLine::answerWithoutRunning(std::ostream& output,
     return std::nullopt;
 }
 
-void CommandLine::printHelp(Program program, std::ostream& output)
+std::string CommandLine::helpText(Program program)
 {
     if (program == Program::panel) {
-        output << "Usage: nimbrel [--status-line [--json] [--fixed-width] [--interface NAME]]\n"
-                  "               [--help] [--version]\n"
-                  "\n"
-                  "Shows how fast data flows through the network connection in use.\n"
-                  "\n"
-                  "  --status-line  print the title as a line each time it changes, for\n"
-                  "                 terminals, tmux, i3blocks and polybar\n"
-                  "  --json         with --status-line: one JSON object per line for every\n"
-                  "                 measurement and path change (for waybar)\n"
-                  "  --fixed-width  with --status-line: lead each speed with figure spaces\n"
-                  "                 so that the text keeps its width as digits change\n"
-                  "  --interface NAME\n"
-                  "                 with --status-line: measure this interface, whatever the\n"
-                  "                 route and the settings say\n"
-                  "  --help         show this text\n"
-                  "  --version      show the version\n";
-        return;
+        return "Usage: nimbrel [--status-line [--json] [--fixed-width] [--interface NAME]]\n"
+               "               [--help] [--version]\n"
+               "\n"
+               "Shows how fast data flows through the network connection in use.\n"
+               "\n"
+               "  --status-line  print the title as a line each time it changes, for\n"
+               "                 terminals, tmux, i3blocks and polybar\n"
+               "  --json         with --status-line: one JSON object per line for every\n"
+               "                 measurement and path change (for waybar)\n"
+               "  --fixed-width  with --status-line: lead each speed with figure spaces\n"
+               "                 so that the text keeps its width as digits change\n"
+               "  --interface NAME\n"
+               "                 with --status-line: measure this interface, whatever the\n"
+               "                 route and the settings say\n"
+               "  --help         show this text\n"
+               "  --version      show the version\n";
     }
-    output << "Usage: nimbrel-status-line [--json] [--fixed-width] [--interface NAME]\n"
-              "                           [--help] [--version]\n"
-              "\n"
-              "Prints how fast data flows through the network connection in use, as a line\n"
-              "each time it changes, for terminals, tmux, i3blocks and polybar.\n"
-              "\n"
-              "  --json         one JSON object per line for every measurement and path\n"
-              "                 change (for waybar)\n"
-              "  --fixed-width  lead each speed with figure spaces so that the text keeps\n"
-              "                 its width as digits change\n"
-              "  --interface NAME\n"
-              "                 measure this interface, whatever the route and the settings\n"
-              "                 say\n"
-              "  --help         show this text\n"
-              "  --version      show the version\n";
+    return "Usage: nimbrel-status-line [--json] [--fixed-width] [--interface NAME]\n"
+           "                           [--help] [--version]\n"
+           "\n"
+           "Prints how fast data flows through the network connection in use, as a line\n"
+           "each time it changes, for terminals, tmux, i3blocks and polybar.\n"
+           "\n"
+           "  --json         one JSON object per line for every measurement and path\n"
+           "                 change (for waybar)\n"
+           "  --fixed-width  lead each speed with figure spaces so that the text keeps\n"
+           "                 its width as digits change\n"
+           "  --interface NAME\n"
+           "                 measure this interface, whatever the route and the settings\n"
+           "                 say\n"
+           "  --help         show this text\n"
+           "  --version      show the version\n";
 }
 
-void CommandLine::printVersion(Program program, std::ostream& output)
+std::string CommandLine::versionText(Program program)
 {
+    std::string text;
     if (program == Program::statusLine) {
-        output << name(program) << " (" << AppConfiguration::appName << ") ";
+        text.append(name(program)).append(" (").append(AppConfiguration::appName).append(")");
     } else {
-        output << AppConfiguration::appName << ' ';
+        text.append(AppConfiguration::appName);
     }
-    output << AppConfiguration::Version::versionString() << " (build "
-           << AppConfiguration::Version::buildNumber() << ")\n";
+    return text.append(" ")
+        .append(AppConfiguration::Version::versionString())
+        .append(" (build ")
+        .append(AppConfiguration::Version::buildNumber())
+        .append(")\n");
 }
 
 } // namespace nimbrel

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <iosfwd>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,9 +29,9 @@ struct CommandLine {
     static CommandLine parse(Program program, std::span<const char* const> arguments);
     // For a command line that does not run the program: prints the help, the version or the
     // refusal, and gives the exit status. Nothing for one that runs.
-    std::optional<int> answerWithoutRunning(std::ostream& output, std::ostream& errors) const;
-    static void printHelp(Program program, std::ostream& output);
-    static void printVersion(Program program, std::ostream& output);
+    std::optional<int> answerWithoutRunning(std::FILE* output, std::FILE* errors) const;
+    static std::string helpText(Program program);
+    static std::string versionText(Program program);
     static std::string_view name(Program program);
 
     // The exit status for a refused command line, as for other command-line tools.

@@ -10,7 +10,7 @@
 #include "preferences/PreferencesFileWatcher.h"
 
 #include <csignal>
-#include <iostream>
+#include <cstdio>
 #include <span>
 
 #include <QCoreApplication>
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     using Program = CommandLine::Program;
     const CommandLine line = CommandLine::parse(
         Program::statusLine, std::span<const char* const>(argv + 1, argv + argc));
-    if (const auto status = line.answerWithoutRunning(std::cout, std::cerr)) {
+    if (const auto status = line.answerWithoutRunning(stdout, stderr)) {
         return *status;
     }
 

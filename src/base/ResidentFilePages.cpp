@@ -2,10 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ResidentFilePages.h"
 
+#include "FileContents.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -28,9 +29,11 @@ struct Range {
 std::vector<Range> readOnlyFileMappings()
 {
     std::vector<Range> ranges;
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
+    const std::string maps = FileContents::read("/proc/self/maps").bytes;
+    for (std::size_t lineStart = 0; lineStart < maps.size();) {
+        const std::size_t lineEnd = std::min(maps.find('\n', lineStart), maps.size());
+        const std::string line = maps.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
         unsigned long start = 0;
         unsigned long end = 0;
         char permissions[5] = {};

@@ -2,13 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentationLoader.h"
 
+#include "base/FileContents.h"
 #include "base/Utf8.h"
 
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace nimbrel {
 
@@ -28,18 +27,14 @@ std::optional<std::string> readUtf8(const std::filesystem::path& file, std::stri
         reason = "The file is a folder (" + std::string(std::strerror(EISDIR)) + ").";
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        reason = "The file could not be opened (" + std::string(std::strerror(errno)) + ").";
+    FileContents read = FileContents::read(file);
+    if (!read.ok()) {
+        reason = std::string(read.openFailed ? "The file could not be opened ("
+                                             : "The file could not be read (") +
+                 std::strerror(read.error) + ").";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        reason = "The file could not be read (" + std::string(std::strerror(errno)) + ").";
-        return std::nullopt;
-    }
-    std::string contents = text.str();
+    std::string contents = std::move(read.bytes);
     if (!isValidUtf8(contents)) {
         reason = "The file is not valid UTF-8 text.";
         return std::nullopt;

@@ -3,7 +3,6 @@
 #include "app/CommandLine.h"
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,17 +104,15 @@ TEST(CommandLine, AnInterfaceNamedForTheRun)
 
 TEST(CommandLine, HelpNamesEveryOptionTheProgramTakes)
 {
-    std::ostringstream panel;
-    CommandLine::printHelp(Program::panel, panel);
-    std::ostringstream statusLine;
-    CommandLine::printHelp(Program::statusLine, statusLine);
+    const std::string panel = CommandLine::helpText(Program::panel);
+    const std::string statusLine = CommandLine::helpText(Program::statusLine);
     for (const char* option :
          {"--status-line", "--json", "--fixed-width", "--interface", "--help", "--version"}) {
-        EXPECT_NE(panel.str().find(option), std::string::npos) << option;
+        EXPECT_NE(panel.find(option), std::string::npos) << option;
         if (std::string_view(option) != "--status-line") {
-            EXPECT_NE(statusLine.str().find(option), std::string::npos) << option;
+            EXPECT_NE(statusLine.find(option), std::string::npos) << option;
         }
     }
-    EXPECT_TRUE(statusLine.str().starts_with("Usage: nimbrel-status-line"));
-    EXPECT_EQ(statusLine.str().find("--status-line"), std::string::npos);
+    EXPECT_TRUE(statusLine.starts_with("Usage: nimbrel-status-line"));
+    EXPECT_EQ(statusLine.find("--status-line"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 
 #include "DesktopEntry.h"
 #include "base/AtomicFile.h"
+#include "base/FileContents.h"
 #include "base/InstalledIcon.h"
 #include "base/RunningProgram.h"
 #include "base/XdgBaseDirectories.h"
@@ -11,8 +12,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include <QProcess>
@@ -35,13 +34,11 @@ constexpr std::array startupTools{"gnome-session-properties", "xfce4-session-set
 
 std::optional<std::string> readText(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    FileContents contents = FileContents::read(file);
+    if (!contents.ok()) {
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return std::move(contents.bytes);
 }
 
 bool isSwitchedOff(const std::map<std::string, std::string>& keys)

@@ -2,10 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LinuxLinkClassifier.h"
 
+#include "base/FileContents.h"
 #include "network/InterfaceClassification.h"
 
-#include <fstream>
+#include <algorithm>
 #include <linux/if_arp.h>
+#include <string>
+#include <string_view>
 
 namespace nimbrel {
 
@@ -44,11 +47,13 @@ void LinuxLinkClassifier::probeSysfs(LinkFacts& facts, const std::filesystem::pa
     std::error_code error;
     facts.isWireless = std::filesystem::exists(device / "wireless", error) ||
                        std::filesystem::exists(device / "phy80211", error);
-    std::ifstream uevent(device / "uevent");
-    for (std::string line; std::getline(uevent, line);) {
-        if (line == "DEVTYPE=wwan") {
+    const std::string uevent = FileContents::read(device / "uevent").bytes;
+    for (std::string_view rest = uevent; !rest.empty();) {
+        const auto end = std::min(rest.find('\n'), rest.size());
+        if (rest.substr(0, end) == "DEVTYPE=wwan") {
             facts.isWwan = true;
         }
+        rest.remove_prefix(std::min(end + 1, rest.size()));
     }
 }
 
