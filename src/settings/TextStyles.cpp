@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TextStyles.h"
 
+#include "base/InstalledIcon.h"
 #include "menubar/AppIcon.h"
 #include "offlinedocs/ResourceBundle.h"
 
@@ -148,7 +149,9 @@ QImage applicationLogo()
     if (QFile::exists(QStringLiteral("Resources/AppLogo.png"))) {
         return QImage(QStringLiteral("Resources/AppLogo.png"));
     }
-    return QApplication::windowIcon().pixmap(256).toImage();
+    // The application's icon, as the desktop's icon theme has it.
+    const auto& icon = InstalledIcon::current(InstalledIcon::Kind::application);
+    return QIcon::fromTheme(QString::fromStdString(icon.name)).pixmap(256).toImage();
 }
 
 } // namespace nimbrel

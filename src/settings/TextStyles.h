@@ -40,7 +40,8 @@ QString toQString(std::string_view text);
 QPixmap roundedPixmap(const QImage& image, int size, qreal radius);
 
 // The application's logo: the image compiled into the program, else the installed or
-// development copy, else the window icon. Null only when a copy was found but did not load.
+// development copy, else the application's icon from the icon theme. Null when a copy was found
+// but did not load, or when the theme has no such icon either.
 QImage applicationLogo();
 
 } // namespace nimbrel
