@@ -18,7 +18,8 @@ FileContents FileContents::read(const std::filesystem::path& file)
         contents.openFailed = true;
         return contents;
     }
-    // Files under /proc and /sys tell no size: read until the end, whatever the size says.
+    // Files under /proc and /sys report a size of 0, so no size is asked: reading goes on until
+    // the end.
     std::array<char, 8192> chunk;
     for (;;) {
         const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
