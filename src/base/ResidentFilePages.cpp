@@ -3,6 +3,7 @@
 #include "ResidentFilePages.h"
 
 #include "FileContents.h"
+#include "TextLines.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,10 +31,8 @@ std::vector<Range> readOnlyFileMappings()
 {
     std::vector<Range> ranges;
     const std::string maps = FileContents::read("/proc/self/maps").bytes;
-    for (std::size_t lineStart = 0; lineStart < maps.size();) {
-        const std::size_t lineEnd = std::min(maps.find('\n', lineStart), maps.size());
-        const std::string line = maps.substr(lineStart, lineEnd - lineStart);
-        lineStart = lineEnd + 1;
+    for (const std::string_view view : splitLines(maps)) {
+        const std::string line(view);
         unsigned long start = 0;
         unsigned long end = 0;
         char permissions[5] = {};

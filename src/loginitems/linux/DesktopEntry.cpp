@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DesktopEntry.h"
 
+#include "base/TextLines.h"
 #include "base/Utf8.h"
 
 #include <cstdint>
@@ -33,10 +34,8 @@ std::map<std::string, std::string> DesktopEntry::readGroup(std::string_view cont
 {
     std::map<std::string, std::string> keys;
     bool inGroup = false;
-    while (!contents.empty()) {
-        const auto end = contents.find('\n');
-        const std::string_view line = trim(contents.substr(0, end));
-        contents = end == std::string_view::npos ? std::string_view{} : contents.substr(end + 1);
+    for (const std::string_view raw : splitLines(contents)) {
+        const std::string_view line = trim(raw);
         if (line.empty() || line.front() == '#') {
             continue;
         }

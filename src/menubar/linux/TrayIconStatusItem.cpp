@@ -20,7 +20,6 @@ TrayIconStatusItem::TrayIconStatusItem(std::unique_ptr<TraySlotting> slot)
     : m_slot(slot ? std::move(slot) : std::make_unique<SystemTraySlot>())
 {
     m_toolTipDelay.setSingleShot(true);
-    m_toolTipDelay.setInterval(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay));
     connect(&m_toolTipDelay, &QTimer::timeout, this, &TrayIconStatusItem::showToolTip);
     m_slot->setEvents({
         .resized = [this](QSize) { paint(); },
@@ -35,7 +34,9 @@ TrayIconStatusItem::TrayIconStatusItem(std::unique_ptr<TraySlotting> slot)
             [this](QPoint at) {
                 m_pointer = at;
                 if (!m_showsToolTip) {
-                    m_toolTipDelay.start();
+                    // Asked of the style each time: the desktop may switch styles while we run.
+                    m_toolTipDelay.start(
+                        QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay));
                 }
             },
         .left = [this] { hideToolTip(); },

@@ -3,9 +3,9 @@
 #include "LinuxLinkClassifier.h"
 
 #include "base/FileContents.h"
+#include "base/TextLines.h"
 #include "network/InterfaceClassification.h"
 
-#include <algorithm>
 #include <linux/if_arp.h>
 #include <string>
 #include <string_view>
@@ -48,12 +48,10 @@ void LinuxLinkClassifier::probeSysfs(LinkFacts& facts, const std::filesystem::pa
     facts.isWireless = std::filesystem::exists(device / "wireless", error) ||
                        std::filesystem::exists(device / "phy80211", error);
     const std::string uevent = FileContents::read(device / "uevent").bytes;
-    for (std::string_view rest = uevent; !rest.empty();) {
-        const auto end = std::min(rest.find('\n'), rest.size());
-        if (rest.substr(0, end) == "DEVTYPE=wwan") {
+    for (const std::string_view line : splitLines(uevent)) {
+        if (line == "DEVTYPE=wwan") {
             facts.isWwan = true;
         }
-        rest.remove_prefix(std::min(end + 1, rest.size()));
     }
 }
 
