@@ -389,6 +389,7 @@ TEST_F(PanelEndToEndTest, SettingsFromThePanelsMenuOpensTheWindow)
     ASSERT_TRUE(ScreenDriver::click(settingsEntry(*menu), 1));
     EXPECT_TRUE(runEventLoopUntil(
         [] { return ScreenDriver::windowShown(QStringLiteral("Nimbrel Settings")); }, 10s));
+    EXPECT_TRUE(ScreenDriver::windowHasIcon(QStringLiteral("Nimbrel Settings")));
     ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
     expectCleanExit();
 }

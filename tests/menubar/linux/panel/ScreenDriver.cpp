@@ -209,6 +209,13 @@ bool ScreenDriver::windowShown(const QString& title)
         .contains(QLatin1Char('"') + title + QLatin1Char('"'));
 }
 
+bool ScreenDriver::windowHasIcon(const QString& title)
+{
+    return run(QStringLiteral("xprop"),
+               {QStringLiteral("-name"), title, QStringLiteral("_NET_WM_ICON")})
+        .startsWith(QStringLiteral("_NET_WM_ICON(CARDINAL) ="));
+}
+
 std::optional<QRect> ScreenDriver::clickForNewContent(const QPoint& point, int button,
                                                       const QRect& area)
 {

@@ -50,6 +50,8 @@ public:
                                                    const QRect& area);
     // Whether a top-level window with this title is on the screen.
     static bool windowShown(const QString& title);
+    // Whether that window gives taskbars and window switchers an icon (_NET_WM_ICON).
+    static bool windowHasIcon(const QString& title);
 };
 
 } // namespace nimbrel::testing
