@@ -121,24 +121,30 @@ void ApplicationCoordinator::publishPanelState()
 {
     const std::string requested = requestedInterface();
     followRequestedInterface(requested);
-    PanelState state{
-        .preferences = preferences.get(),
-        .pathState = pathState.get(),
-        .latestMeasurement = latestMeasurement.get(),
-        .dominantDirection = dominantDirection.get(),
-        .measuredInterface = std::nullopt,
-        .requestedInterface =
-            requested.empty() ? std::nullopt : std::optional<std::string>(requested),
-    };
+    std::optional<std::string> measured;
     if (const auto& snapshot = currentSnapshot.get();
-        measuresOn(state.pathState) && snapshot && snapshot->interface()) {
-        state.measuredInterface = snapshot->interface()->name();
+        measuresOn(pathState.get()) && snapshot && snapshot->interface()) {
+        measured = snapshot->interface()->name();
     }
-    if (state == m_panelState) {
-        return;
+    // Field by field into the published state: the speed changes every second, the rest seldom,
+    // and copying it all to compare would cost more than the comparison.
+    bool changed = false;
+    const auto update = [&changed](auto& field, const auto& value) {
+        if (!(field == value)) {
+            field = value;
+            changed = true;
+        }
+    };
+    update(m_panelState.preferences, preferences.get());
+    update(m_panelState.pathState, pathState.get());
+    update(m_panelState.latestMeasurement, latestMeasurement.get());
+    update(m_panelState.dominantDirection, dominantDirection.get());
+    update(m_panelState.measuredInterface, measured);
+    update(m_panelState.requestedInterface,
+           requested.empty() ? std::nullopt : std::optional<std::string>(requested));
+    if (changed) {
+        Q_EMIT panelStateChanged(m_panelState);
     }
-    m_panelState = std::move(state);
-    Q_EMIT panelStateChanged(m_panelState);
 }
 
 void ApplicationCoordinator::publishNoActivePath()

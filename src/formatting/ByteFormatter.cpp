@@ -13,19 +13,21 @@ namespace {
 
 constexpr int maximumFractionDigits = 2;
 
-std::string withUnit(const std::string& number, SpeedUnit unit)
+std::string withUnit(std::string number, SpeedUnit unit)
 {
-    std::string text = number;
-    text += ' ';
-    text += rawValue(unit);
-    return text;
+    const std::string_view symbol = rawValue(unit);
+    number.reserve(number.size() + 1 + symbol.size());
+    number += ' ';
+    number += symbol;
+    return number;
 }
 
 // Fixed-point with two decimals, rounded from the exact binary value as printf's "%.2f" does.
 // std::to_chars never consults a locale, so the separator is always a full stop.
 std::string twoDecimals(double value)
 {
-    std::array<char, 512> buffer{};
+    // Enough for any finite double in fixed notation; only what to_chars writes is read.
+    std::array<char, 512> buffer;
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                       std::chars_format::fixed, maximumFractionDigits);
     std::string text(buffer.data(), result.ptr);
@@ -110,16 +112,18 @@ FormattedByteSpeed ByteFormatter::format(double bytesPerSecond) const
         // values just under a half never round up through the addition itself.
         const double rounded = std::trunc(amount + 0.49999999999999994);
         const auto shown = std::max<long long>(static_cast<long long>(rounded), 1);
-        const std::string number = std::to_string(shown);
-        return {amount, units[0], number, withUnit(number, units[0])};
+        std::string number = std::to_string(shown);
+        std::string display = withUnit(number, units[0]);
+        return {amount, units[0], std::move(number), std::move(display)};
     }
 
     const SpeedUnit unit = units[stepFor(amount)];
     // Each unit's scale is in bytes and exact, so this is the amount over its power of a
     // thousand, rounded once.
     const double value = bytesPerSecond / scale(unit);
-    const std::string number = twoDecimals(value);
-    return {value, unit, number, withUnit(number, unit)};
+    std::string number = twoDecimals(value);
+    std::string display = withUnit(number, unit);
+    return {value, unit, std::move(number), std::move(display)};
 }
 
 std::string ByteFormatter::formatString(double bytesPerSecond) const

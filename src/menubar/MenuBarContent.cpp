@@ -22,11 +22,14 @@ MenuBarContentBuilder::build(const AppPreferences& preferences, bool isConnected
                              NetworkDirection dominantDirection)
 {
     const SpeedFormatter& formatter = SpeedFormatter::shared(preferences.speedUnit);
-    std::string download = formatter.byteFormatter().zeroString();
-    std::string upload = download;
+    std::string download;
+    std::string upload;
     if (isConnected && latestMeasurement) {
         download = formatter.format(latestMeasurement->download());
         upload = formatter.format(latestMeasurement->upload());
+    } else {
+        download = formatter.byteFormatter().zeroString();
+        upload = download;
     }
     return MenuBarContent{preferences.displayMode,
                           preferences.bothDirectionsStyle,

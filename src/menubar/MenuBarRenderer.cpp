@@ -11,14 +11,16 @@ namespace {
 using Appearance = MenuBarAppearance;
 
 struct Direction {
-    std::string text;
+    std::string_view text;
     std::string_view symbol;
     std::string_view label;
     RgbColor color;
 };
 
-class TitleBuilder {
+// Collects the styled runs that the panel paints.
+class RunBuilder {
 public:
+    RunBuilder() { m_runs.reserve(maximumRuns); }
     void marker(std::string_view text, const FontDescription& font, RgbColor color)
     {
         m_runs.push_back({TitleRun::Kind::marker, std::string(text), font,
@@ -29,39 +31,56 @@ public:
         m_runs.push_back({TitleRun::Kind::text, std::string(text), Appearance::speedFont,
                           Appearance::textColor});
     }
-    void symbolAndSpeed(const Direction& direction)
-    {
-        marker(direction.symbol, Appearance::arrowFont, direction.color);
-        text(" ");
-        text(direction.text);
-    }
     std::vector<TitleRun> take() { return std::move(m_runs); }
 
 private:
+    // The "without arrows" title, the longest.
+    static constexpr std::size_t maximumRuns = 7;
     std::vector<TitleRun> m_runs;
 };
 
-} // namespace
+// Only the characters: a bar's line and the title's accessible text need no styling, and the
+// status line builds one every second.
+class PlainTextBuilder {
+public:
+    void marker(std::string_view text, const FontDescription&, RgbColor) { m_text += text; }
+    void text(std::string_view text) { m_text += text; }
+    std::string take() { return std::move(m_text); }
 
-std::vector<TitleRun> MenuBarRenderer::render(const MenuBarContent& content)
+private:
+    std::string m_text;
+};
+
+// The one place that decides what the title says, in which order and style.
+template <typename Builder>
+void layOut(const MenuBarContent& content, Builder& title)
 {
-    const std::string zero = ByteFormatter::shared(content.speedUnit).zeroString();
-    const Direction download{content.downloadSpeedText.value_or(zero), Appearance::downloadSymbol,
-                             Appearance::downloadLabel, Appearance::downloadColor};
-    const Direction upload{content.uploadSpeedText.value_or(zero), Appearance::uploadSymbol,
-                           Appearance::uploadLabel, Appearance::uploadColor};
+    std::string zero;
+    if (!content.downloadSpeedText || !content.uploadSpeedText) {
+        zero = ByteFormatter::shared(content.speedUnit).zeroString();
+    }
+    const Direction download{content.downloadSpeedText ? *content.downloadSpeedText : zero,
+                             Appearance::downloadSymbol, Appearance::downloadLabel,
+                             Appearance::downloadColor};
+    const Direction upload{content.uploadSpeedText ? *content.uploadSpeedText : zero,
+                           Appearance::uploadSymbol, Appearance::uploadLabel,
+                           Appearance::uploadColor};
     auto of = [&](NetworkDirection direction) -> const Direction& {
         return direction == NetworkDirection::download ? download : upload;
     };
+    auto symbolAndSpeed = [&](const Direction& direction) {
+        title.marker(direction.symbol, Appearance::arrowFont, direction.color);
+        title.text(" ");
+        title.text(direction.text);
+    };
 
-    TitleBuilder title;
     switch (content.displayMode) {
     case DisplayMode::bothDirections:
         switch (content.bothDirectionsStyle) {
         case BothDirectionsStyle::separateSpeeds:
-            title.symbolAndSpeed(download);
+            symbolAndSpeed(download);
             title.text(Appearance::separateSpeedsSpacer);
-            title.symbolAndSpeed(upload);
+            symbolAndSpeed(upload);
             break;
         case BothDirectionsStyle::combinedArrows:
             title.marker(download.symbol, Appearance::arrowFont, download.color);
@@ -87,23 +106,29 @@ std::vector<TitleRun> MenuBarRenderer::render(const MenuBarContent& content)
                                         ? content.manualDirection
                                         : content.dominantDirection);
         if (content.singleDirectionArrowStyle == SingleDirectionArrowStyle::withArrow) {
-            title.symbolAndSpeed(shown);
+            symbolAndSpeed(shown);
         } else {
             title.text(shown.text);
         }
         break;
     }
     }
+}
+
+} // namespace
+
+std::vector<TitleRun> MenuBarRenderer::render(const MenuBarContent& content)
+{
+    RunBuilder title;
+    layOut(content, title);
     return title.take();
 }
 
 std::string MenuBarRenderer::renderPlainText(const MenuBarContent& content)
 {
-    std::string plain;
-    for (const auto& run : render(content)) {
-        plain += run.text;
-    }
-    return plain;
+    PlainTextBuilder title;
+    layOut(content, title);
+    return title.take();
 }
 
 } // namespace nimbrel

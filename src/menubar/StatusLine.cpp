@@ -87,11 +87,11 @@ void StatusLine::emitLine(const PanelState& state)
     m_firstLinePrinted = true;
     if (m_format == Format::plain) {
         const MenuBarContent content = state.content();
-        const std::string title =
+        std::string title =
             MenuBarRenderer::renderPlainText(m_fixedWidth ? content.padded() : content);
         if (title != m_lastLine) {
-            m_lastLine = title;
-            write(title);
+            m_lastLine = std::move(title);
+            write(*m_lastLine);
         }
         return;
     }
