@@ -59,12 +59,13 @@ void layOut(const MenuBarContent& content, Builder& title)
     if (!content.downloadSpeedText || !content.uploadSpeedText) {
         zero = ByteFormatter::shared(content.speedUnit).zeroString();
     }
-    const Direction download{content.downloadSpeedText ? *content.downloadSpeedText : zero,
-                             Appearance::downloadSymbol, Appearance::downloadLabel,
-                             Appearance::downloadColor};
-    const Direction upload{content.uploadSpeedText ? *content.uploadSpeedText : zero,
-                           Appearance::uploadSymbol, Appearance::uploadLabel,
-                           Appearance::uploadColor};
+    const auto textOr = [&zero](const std::optional<std::string>& text) -> std::string_view {
+        return text ? std::string_view(*text) : std::string_view(zero);
+    };
+    const Direction download{textOr(content.downloadSpeedText), Appearance::downloadSymbol,
+                             Appearance::downloadLabel, Appearance::downloadColor};
+    const Direction upload{textOr(content.uploadSpeedText), Appearance::uploadSymbol,
+                           Appearance::uploadLabel, Appearance::uploadColor};
     auto of = [&](NetworkDirection direction) -> const Direction& {
         return direction == NetworkDirection::download ? download : upload;
     };

@@ -106,6 +106,12 @@ TEST(MenuBarRenderer, PlainTitles)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MenuBarRenderer::renderPlainText(c.content), c.plain);
+        // The painted runs say the same characters.
+        std::string painted;
+        for (const TitleRun& run : MenuBarRenderer::render(c.content)) {
+            painted += run.text;
+        }
+        EXPECT_EQ(painted, c.plain);
     }
 }
 
