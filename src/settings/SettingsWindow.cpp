@@ -5,7 +5,7 @@
 #include "AccessibleFactory.h"
 #include "SettingsManager.h"
 #include "SettingsView.h"
-#include "menubar/AppIcon.h"
+#include "TextStyles.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
@@ -33,7 +33,9 @@ public:
 SettingsWindow::SettingsWindow(SettingsManager& manager) : m_manager(manager)
 {
     useAccessibleInterface<SettingsWindow, SettingsWindowAccessible>();
-    setWindowIcon(QIcon(QPixmap::fromImage(AppIcon::image())));
+    // The same logo lookup as the pages', with its fallbacks; set here, not application-wide, so
+    // that the decoded image goes when the window closes.
+    setWindowIcon(QIcon(QPixmap::fromImage(applicationLogo())));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SettingsView(manager));
