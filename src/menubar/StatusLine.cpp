@@ -5,13 +5,49 @@
 #include "MenuBarRenderer.h"
 #include "MenuBarTooltip.h"
 
+#include <array>
+#include <cerrno>
 #include <poll.h>
+#include <span>
 #include <sys/stat.h>
+#include <sys/uio.h>
 
 #include <QSocketNotifier>
 #include <QTimer>
 
 namespace nimbrel {
+
+namespace {
+
+// The line and its newline in one call, straight to the descriptor: a bar reads whole lines, and
+// stdio would only copy the line once more and write it all the same.
+bool writeLine(int descriptor, std::string_view line)
+{
+    std::array<iovec, 2> parts{iovec{const_cast<char*>(line.data()), line.size()},
+                               iovec{const_cast<char*>("\n"), 1}};
+    std::span<iovec> rest(parts);
+    while (!rest.empty()) {
+        const ssize_t written = ::writev(descriptor, rest.data(), static_cast<int>(rest.size()));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        auto left = static_cast<std::size_t>(written);
+        while (!rest.empty() && left >= rest.front().iov_len) {
+            left -= rest.front().iov_len;
+            rest = rest.subspan(1);
+        }
+        if (!rest.empty()) {
+            rest.front().iov_base = static_cast<char*>(rest.front().iov_base) + left;
+            rest.front().iov_len -= left;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 StatusLine::StatusLine(const PanelStatePublishing& coordinator, Format format, std::FILE* output)
     : m_coordinator(coordinator), m_format(format), m_output(output)
@@ -52,6 +88,8 @@ void StatusLine::closed()
 
 void StatusLine::start(std::chrono::milliseconds firstAnswerWait)
 {
+    // Lines go to the descriptor itself; what stdio still holds goes before them.
+    std::fflush(m_output);
     watchForClosedPipe();
     m_subscription = connect(&m_coordinator, &PanelStatePublishing::panelStateChanged, this,
                              &StatusLine::stateChanged);
@@ -130,17 +168,16 @@ std::string StatusLine::jsonLine(const PanelState& state, bool fixedWidth)
     return line.dump();
 }
 
-bool StatusLine::write(const std::string& line)
+bool StatusLine::write(std::string_view line)
 {
     if (m_closed) {
         return false;
     }
-    const bool written = std::fwrite(line.data(), 1, line.size(), m_output) == line.size() &&
-                         std::fputc('\n', m_output) != EOF && std::fflush(m_output) == 0;
-    if (!written) {
+    if (!writeLine(::fileno(m_output), line)) {
         closed();
+        return false;
     }
-    return written;
+    return true;
 }
 
 } // namespace nimbrel

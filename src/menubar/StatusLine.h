@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <QObject>
 
@@ -47,7 +48,7 @@ private:
     void closed();
     void stateChanged(const PanelState& state);
     void emitLine(const PanelState& state);
-    bool write(const std::string& line);
+    bool write(std::string_view line);
 
     const PanelStatePublishing& m_coordinator;
     const Format m_format;
