@@ -53,10 +53,12 @@ public:
 
     void set(T value)
     {
-        // Observers may subscribe or cancel while being told, so tell a snapshot of them.
-        const auto observers = m_state->observers;
-        for (const auto& [id, observer] : observers) {
-            observer(value);
+        if (!m_state->observers.empty()) {
+            // Observers may subscribe or cancel while being told, so tell a snapshot of them.
+            const auto observers = m_state->observers;
+            for (const auto& [id, observer] : observers) {
+                observer(value);
+            }
         }
         m_value = std::move(value);
     }
