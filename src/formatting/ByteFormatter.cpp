@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace nimbrel {
@@ -22,10 +23,35 @@ std::string withUnit(std::string number, SpeedUnit unit)
     return number;
 }
 
+// The text of a count of hundredths, without trailing zeros in its fraction.
+std::string fromHundredths(std::uint64_t hundredths)
+{
+    std::array<char, 24> buffer;
+    char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), hundredths / 100).ptr;
+    if (const auto fraction = static_cast<unsigned>(hundredths % 100); fraction != 0) {
+        *end++ = '.';
+        *end++ = static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0) {
+            *end++ = static_cast<char>('0' + fraction % 10);
+        }
+    }
+    return std::string(buffer.data(), end);
+}
+
 // Fixed-point with two decimals, rounded from the exact binary value as printf's "%.2f" does.
 // std::to_chars never consults a locale, so the separator is always a full stop.
 std::string twoDecimals(double value)
 {
+    // Below 1e9 the product is within 1e-5 of the exact hundredths, so it rounds as they do
+    // unless it lies near a half; there, and above, only the exact binary value can decide.
+    if (value >= 0.0 && value < 1e9) {
+        const double hundredths = value * 100.0;
+        const double whole = std::floor(hundredths);
+        const double fraction = hundredths - whole;
+        if (std::abs(fraction - 0.5) > 1e-3) {
+            return fromHundredths(static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0));
+        }
+    }
     // Enough for any finite double in fixed notation; only what to_chars writes is read.
     std::array<char, 512> buffer;
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,

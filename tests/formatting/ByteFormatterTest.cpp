@@ -45,8 +45,10 @@ const Example examples[] = {
     {5e15, "5000 TB/s"},
     {std::numeric_limits<double>::denorm_min(), "1 B/s"},
     // Rounding of the exact binary value: 1.005 is stored just below, 1.125 is an exact tie that
-    // printf rounds to even, 1.375 likewise.
+    // printf rounds to even, 1.375 likewise. 1.075 is stored below too, but times 100 it makes
+    // exactly 107.5.
     {1005, "1 KB/s"},
+    {1075, "1.07 KB/s"},
     {1125, "1.12 KB/s"},
     {1375, "1.38 KB/s"},
     {2'675'000, "2.67 MB/s"},
