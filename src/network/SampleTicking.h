@@ -7,9 +7,8 @@
 
 namespace nimbrel {
 
-// What the sampling loop sleeps on: one wake-up at a time, `interval` after it was asked for, or
-// after the wake-up it was asked for in, so that a loop keeps its cadence. Belongs to the thread
-// that uses it.
+// What the sampling loop sleeps on: one wake-up at a time, `interval` after it was asked for.
+// Belongs to the thread that uses it.
 class SampleTicking {
 public:
     virtual ~SampleTicking() = default;

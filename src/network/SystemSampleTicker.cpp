@@ -8,35 +8,21 @@ namespace nimbrel {
 
 SystemSampleTicker::SystemSampleTicker()
 {
+    m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { fire(); });
-}
-
-void SystemSampleTicker::fire()
-{
-    // What the tick measured reaches its readers as soon as the tick is done.
-    const ResumptionScope scope;
-    m_waking = true;
-    m_rescheduled = false;
-    if (auto wake = std::exchange(m_wake, {})) {
-        wake();
-    }
-    m_waking = false;
-    if (!m_rescheduled) {
-        m_timer.stop();
-    }
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        // What the tick measured reaches its readers as soon as the tick is done.
+        const ResumptionScope scope;
+        if (auto wake = std::exchange(m_wake, {})) {
+            wake();
+        }
+    });
 }
 
 void SystemSampleTicker::schedule(std::chrono::nanoseconds interval, std::function<void()> wake)
 {
     m_wake = std::move(wake);
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(interval);
-    // Asked for from within a wake-up at the same interval: the running timer already fires one
-    // interval after this wake-up.
-    if (!(m_waking && m_timer.isActive() && m_timer.intervalAsDuration() == milliseconds)) {
-        m_timer.start(milliseconds);
-    }
-    m_rescheduled = m_waking;
+    m_timer.start(std::chrono::duration_cast<std::chrono::milliseconds>(interval));
 }
 
 void SystemSampleTicker::cancel()
