@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AtomicFile.h"
 
+#include "WriteAll.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -39,21 +41,6 @@ std::optional<std::string> createFolders(const std::filesystem::path& folder, mo
         }
     }
     return std::nullopt;
-}
-
-bool writeAll(int descriptor, std::string_view contents)
-{
-    while (!contents.empty()) {
-        const ssize_t written = ::write(descriptor, contents.data(), contents.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        contents.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 void syncFolder(const std::filesystem::path& folder)

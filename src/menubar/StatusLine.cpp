@@ -4,50 +4,15 @@
 
 #include "MenuBarRenderer.h"
 #include "MenuBarTooltip.h"
+#include "base/WriteAll.h"
 
-#include <array>
-#include <cerrno>
 #include <poll.h>
-#include <span>
 #include <sys/stat.h>
-#include <sys/uio.h>
 
 #include <QSocketNotifier>
 #include <QTimer>
 
 namespace nimbrel {
-
-namespace {
-
-// The line and its newline in one call, straight to the descriptor: a bar reads whole lines, and
-// stdio would only copy the line once more and write it all the same.
-bool writeLine(int descriptor, std::string_view line)
-{
-    std::array<iovec, 2> parts{iovec{const_cast<char*>(line.data()), line.size()},
-                               iovec{const_cast<char*>("\n"), 1}};
-    std::span<iovec> rest(parts);
-    while (!rest.empty()) {
-        const ssize_t written = ::writev(descriptor, rest.data(), static_cast<int>(rest.size()));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        auto left = static_cast<std::size_t>(written);
-        while (!rest.empty() && left >= rest.front().iov_len) {
-            left -= rest.front().iov_len;
-            rest = rest.subspan(1);
-        }
-        if (!rest.empty()) {
-            rest.front().iov_base = static_cast<char*>(rest.front().iov_base) + left;
-            rest.front().iov_len -= left;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 StatusLine::StatusLine(const PanelStatePublishing& coordinator, Format format, std::FILE* output)
     : m_coordinator(coordinator), m_format(format), m_output(output)
@@ -127,6 +92,7 @@ void StatusLine::emitLine(const PanelState& state)
         const MenuBarContent content = state.content();
         std::string title =
             MenuBarRenderer::renderPlainText(m_fixedWidth ? content.padded() : content);
+        title += '\n';
         if (title != m_lastLine) {
             m_lastLine = std::move(title);
             write(*m_lastLine);
@@ -136,13 +102,14 @@ void StatusLine::emitLine(const PanelState& state)
     const bool newMeasurement =
         state.latestMeasurement && state.latestMeasurement != m_lastMeasurement;
     const bool pathChanged = state.pathState != m_lastPathState;
-    const std::string line = jsonLine(state, m_fixedWidth);
+    std::string line = jsonLine(state, m_fixedWidth);
+    line += '\n';
     m_lastMeasurement = state.latestMeasurement;
     // Every new measurement and every path change; otherwise only when the line itself changed.
     if (newMeasurement || pathChanged || line != m_lastLine) {
         m_lastPathState = state.pathState;
-        m_lastLine = line;
-        write(line);
+        m_lastLine = std::move(line);
+        write(*m_lastLine);
     }
 }
 
@@ -168,16 +135,13 @@ std::string StatusLine::jsonLine(const PanelState& state, bool fixedWidth)
     return line.dump();
 }
 
-bool StatusLine::write(std::string_view line)
+// One write per line, straight to the descriptor: a bar reads whole lines, and stdio would only
+// copy the line once more.
+void StatusLine::write(std::string_view line)
 {
-    if (m_closed) {
-        return false;
-    }
-    if (!writeLine(::fileno(m_output), line)) {
+    if (!m_closed && !writeAll(::fileno(m_output), line)) {
         closed();
-        return false;
     }
-    return true;
 }
 
 } // namespace nimbrel

@@ -48,7 +48,8 @@ private:
     void closed();
     void stateChanged(const PanelState& state);
     void emitLine(const PanelState& state);
-    bool write(std::string_view line);
+    // `line` with its newline.
+    void write(std::string_view line);
 
     const PanelStatePublishing& m_coordinator;
     const Format m_format;
@@ -58,6 +59,7 @@ private:
     bool m_fixedWidth = false;
     bool m_closed = false;
     bool m_firstLinePrinted = false;
+    // With its newline, as written.
     std::optional<std::string> m_lastLine;
     std::optional<NetworkPathState> m_lastPathState;
     std::optional<SpeedMeasurement> m_lastMeasurement;
