@@ -3,89 +3,10 @@
 // The least a speed line can cost, as a yardstick: once a second, one RTM_GETSTATS dump of every
 // link's 64-bit counters and one printed line with the download and upload rates summed over the
 // links that are not loopback. The first line comes after the first second, when there is a rate.
+#include "MinimalSampling.h"
+
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <ctime>
-#include <linux/if_link.h>
-#include <linux/rtnetlink.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-struct Totals {
-    std::uint64_t received = 0;
-    std::uint64_t sent = 0;
-};
-
-bool dump(int descriptor, unsigned sequence, Totals& totals)
-{
-    struct {
-        nlmsghdr header;
-        if_stats_msg body;
-    } request{};
-    request.header.nlmsg_len = sizeof(request);
-    request.header.nlmsg_type = RTM_GETSTATS;
-    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    request.header.nlmsg_seq = sequence;
-    request.body.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
-    if (::send(descriptor, &request, sizeof(request), 0) < 0) {
-        return false;
-    }
-    totals = {};
-    alignas(nlmsghdr) static char buffer[32768];
-    for (;;) {
-        const ssize_t length = ::recv(descriptor, buffer, sizeof(buffer), 0);
-        if (length < 0) {
-            return false;
-        }
-        auto remaining = static_cast<int>(length);
-        for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(message, remaining);
-             message = NLMSG_NEXT(message, remaining)) {
-            if (message->nlmsg_type == NLMSG_DONE) {
-                return true;
-            }
-            if (message->nlmsg_type == NLMSG_ERROR) {
-                return false;
-            }
-            if (message->nlmsg_type != RTM_NEWSTATS) {
-                continue;
-            }
-            const auto* stats = static_cast<const if_stats_msg*>(NLMSG_DATA(message));
-            int attributesLength = static_cast<int>(message->nlmsg_len) -
-                                   static_cast<int>(NLMSG_LENGTH(sizeof(if_stats_msg)));
-            for (auto* attribute =
-                     reinterpret_cast<rtattr*>(reinterpret_cast<char*>(NLMSG_DATA(message)) +
-                                               NLMSG_ALIGN(sizeof(if_stats_msg)));
-                 RTA_OK(attribute, attributesLength);
-                 attribute = RTA_NEXT(attribute, attributesLength)) {
-                if (attribute->rta_type == IFLA_STATS_LINK_64 &&
-                    RTA_PAYLOAD(attribute) >= sizeof(rtnl_link_stats64)) {
-                    const auto* link = static_cast<const rtnl_link_stats64*>(RTA_DATA(attribute));
-                    // Loopback (always index 1) is not a network connection.
-                    if (stats->ifindex != 1) {
-                        totals.received += link->rx_bytes;
-                        totals.sent += link->tx_bytes;
-                    }
-                }
-            }
-        }
-    }
-}
-
-void format(double bytesPerSecond, char* text, std::size_t size)
-{
-    static const char* const units[] = {"B/s", "KB/s", "MB/s", "GB/s"};
-    int unit = 0;
-    while (bytesPerSecond >= 1000 && unit < 3) {
-        bytesPerSecond /= 1000;
-        ++unit;
-    }
-    std::snprintf(text, size, "%.3g %s", bytesPerSecond, units[unit]);
-}
-
-} // namespace
 
 int main()
 {
@@ -94,9 +15,9 @@ int main()
         std::perror("netlink");
         return 1;
     }
-    Totals previous;
+    minimal::Totals previous;
     unsigned sequence = 1;
-    if (!dump(descriptor, sequence++, previous)) {
+    if (!minimal::dump(descriptor, sequence++, previous)) {
         std::perror("RTM_GETSTATS");
         return 1;
     }
@@ -106,17 +27,13 @@ int main()
         ++next.tv_sec;
         while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
         }
-        Totals now;
-        if (!dump(descriptor, sequence++, now)) {
+        minimal::Totals now;
+        if (!minimal::dump(descriptor, sequence++, now)) {
             continue;
         }
-        char down[32];
-        char up[32];
-        format(static_cast<double>(now.received - previous.received), down, sizeof(down));
-        format(static_cast<double>(now.sent - previous.sent), up, sizeof(up));
-        previous = now;
-        if (std::printf("\u2193 %s    \u2191 %s\n", down, up) < 0 || std::fflush(stdout) != 0) {
+        if (!minimal::printLine(previous, now)) {
             return 0;
         }
+        previous = now;
     }
 }

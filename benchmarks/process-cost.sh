@@ -4,15 +4,17 @@
 # What Nimbrel costs in the busy case, beside `ifstat 1` and a minimal sampler measured at the
 # same time: in a private network namespace whose default route leads over a veth pair, a flow of
 # about 1 Mbit/s changes the title every second (benchmarks/SteadyFlow.cpp). Side by side run
-# ifstat, the minimal sampler, `nimbrel --status-line`, and the panel application twice, on an X
-# server of its own that runs an XEmbed system tray (trayer): once on a private session bus with a
-# status-notifier watcher (the label path) and once on one without (the tray fallback, which
-# paints the title into the tray). Each settles for 5 s, then is measured over
-# DURATION seconds (default 60): CPU time and context switches per second over all its threads,
-# resident and proportional memory, threads. ROUNDS rounds (default 2) are printed one by one, as
-# the machine may be busy with other work. Then the status line's start-up: its first line, and
-# its first line with a measured rate, against the minimal sampler's first line (after its first
-# second), each the median of 5 starts.
+# ifstat, the minimal sampler, the same sampler on Qt's event loop, `nimbrel --status-line`, and
+# the panel application twice, on an X server of its own that runs an XEmbed system tray
+# (trayer): once on a private session bus with a status-notifier watcher (the label path) and once
+# on one without (the tray fallback, which paints the title into the tray). The four programs that
+# print lines each print into a pipe, as into a bar, read by a `cat` of its own. Each settles for
+# 5 s, then is measured over DURATION seconds (default 60): CPU time and context switches per
+# second over all its threads, resident and proportional memory, threads. ROUNDS rounds (default
+# 2) are printed one by one, as the machine may be busy with other work, and then the CPU time of
+# all rounds together. Then the status line's start-up: its first line, and its first line with a
+# measured rate, against the minimal sampler's first line (after its first second), each the
+# median of 5 starts.
 #
 # Needs root, for the network namespaces.
 # Usage: benchmarks/process-cost.sh [build folder, default build-bench]
@@ -88,7 +90,12 @@ sleep 1
 
 # Nanoseconds on a CPU, summed over every thread (schedstat is exact; CPU ticks are 10 ms).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
-switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ { sum += $2 } END { print sum }'; }
+# All context switches, then the voluntary ones alone (the program's own waits; the others are
+# preemptions, such as by the reader its line wakes).
+switches() {
+    cat /proc/"$1"/task/*/status |
+        awk '/ctxt_switches/ { sum += $2 } /^voluntary/ { own += $2 } END { print sum, own }'
+}
 memory_kib() { awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { print r, p }' "/proc/$1/smaps_rollup"; }
 threads() { ls "/proc/$1/task" | wc -l; }
 
@@ -96,14 +103,20 @@ mkdir -p "$scratch/watched" "$scratch/bare"
 panel=(env -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$nimbrel")
 
 round() {
-    local names=("ifstat 1" "minimal sampler" "nimbrel --status-line" "nimbrel, label path"
-                 "nimbrel, tray fallback" "bus daemon, label path" "bus daemon, tray fallback")
+    local names=("ifstat 1" "minimal sampler" "minimal sampler on Qt's event loop"
+                 "nimbrel --status-line" "nimbrel, label path" "nimbrel, tray fallback"
+                 "bus daemon, label path" "bus daemon, tray fallback")
     local started=()
-    "${inside[@]}" ifstat 1 > /dev/null 2>&1 &
+    # Each writes into a pipe, so that all four pay the same for a line: written into a file, a
+    # line costs its writer the file system's work (about 0.1× ifstat's CPU time on ext4), and
+    # into /dev/null nothing. The process substitution leaves $! the measured program.
+    "${inside[@]}" ifstat 1 > >(exec cat > /dev/null) 2> /dev/null &
     started+=($!)
-    "${inside[@]}" "$tools/minimal_sampler" > /dev/null 2>&1 &
+    "${inside[@]}" "$tools/minimal_sampler" > >(exec cat > /dev/null) 2> /dev/null &
     started+=($!)
-    "${inside[@]}" "$status_line" > "$scratch/lines" 2> /dev/null &
+    "${inside[@]}" "$tools/minimal_qt_sampler" > >(exec cat > /dev/null) 2> /dev/null &
+    started+=($!)
+    "${inside[@]}" "$status_line" > >(exec cat > "$scratch/lines") 2> /dev/null &
     started+=($!)
     "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$watched_bus" XDG_CONFIG_HOME="$scratch/watched" \
         "${panel[@]}" > /dev/null 2>&1 &
@@ -129,19 +142,21 @@ round() {
     local titles=$(($(wc -l < "$scratch/lines") - lines_before))
     for pid in "${started[@]}"; do kill "$pid" 2> /dev/null || true; done
     for pid in "${started[@]}"; do wait "$pid" 2> /dev/null || true; done
-    printf '%s\n' "${rows[@]}" | awk -F'|' -v d="$duration" -v titles="$titles" '
+    printf '%s\n' "${rows[@]}" | awk -F'|' -v d="$duration" -v titles="$titles" -v totals="$scratch/cpu" '
         {
             split($2, b, " "); split($3, a, " "); split($4, m, " ")
             name[NR] = $1; cpu[NR] = (a[1] - b[1]) / 1e6 / d; sw[NR] = (a[2] - b[2]) / d
+            own[NR] = (a[3] - b[3]) / d
             rss[NR] = m[1] / 1024; pss[NR] = m[2] / 1024; th[NR] = $5
+            printf "%s|%.6f\n", $1, cpu[NR] >> totals
         }
         END {
             printf "The title changed %.2f times per second.\n\n", titles / d
-            print "| Process | CPU ms per s | CPU × ifstat | Context switches per s | RSS MB | PSS MB | PSS × ifstat | Threads |"
+            print "| Process | CPU ms per s | CPU × ifstat | Context switches per s (own waits) | RSS MB | PSS MB | PSS × ifstat | Threads |"
             print "|---|---|---|---|---|---|---|---|"
             for (i = 1; i <= NR; i++) {
-                printf "| %s | %.3f | %.2f | %.2f | %.1f | %.1f | %.2f | %d |\n", name[i], cpu[i],
-                       cpu[i] / cpu[1], sw[i], rss[i], pss[i], pss[i] / pss[1], th[i]
+                printf "| %s | %.3f | %.2f | %.2f (%.2f) | %.1f | %.1f | %.2f | %d |\n", name[i],
+                       cpu[i], cpu[i] / cpu[1], sw[i], own[i], rss[i], pss[i], pss[i] / pss[1], th[i]
             }
         }'
 }
@@ -195,6 +210,19 @@ for r in $(seq "$rounds"); do
     round
     echo
 done
+# One reading moves by more than the differences that matter here, mostly through ifstat's own
+# time; the sum over the rounds moves less.
+echo "## All rounds together"
+echo
+awk -F'|' '
+    !($1 in cpu) { order[++n] = $1 }
+    { cpu[$1] += $2 }
+    END {
+        print "| Process | CPU × ifstat, all rounds |"
+        print "|---|---|"
+        for (i = 1; i <= n; i++) printf "| %s | %.2f |\n", order[i], cpu[order[i]] / cpu[order[1]]
+    }' "$scratch/cpu"
+echo
 echo "## Start-up"
 echo
 startup
