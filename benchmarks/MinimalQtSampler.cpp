@@ -13,15 +13,9 @@ int main(int argc, char** argv)
     // As the status line runs it: Qt's plain Unix event loop rather than the GLib one.
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication application(argc, argv);
-    const int descriptor = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
-    if (descriptor < 0) {
-        std::perror("netlink");
-        return 1;
-    }
+    minimal::Counters counters;
     minimal::Totals previous;
-    unsigned sequence = 1;
-    if (!minimal::dump(descriptor, sequence++, previous)) {
-        std::perror("RTM_GETSTATS");
+    if (!counters.open(previous)) {
         return 1;
     }
     QTimer timer;
@@ -29,7 +23,7 @@ int main(int argc, char** argv)
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         minimal::Totals now;
-        if (minimal::dump(descriptor, sequence++, now)) {
+        if (counters.read(now)) {
             if (!minimal::printLine(previous, now)) {
                 QCoreApplication::exit(0);
                 return;

@@ -10,15 +10,9 @@
 
 int main()
 {
-    const int descriptor = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
-    if (descriptor < 0) {
-        std::perror("netlink");
-        return 1;
-    }
+    minimal::Counters counters;
     minimal::Totals previous;
-    unsigned sequence = 1;
-    if (!minimal::dump(descriptor, sequence++, previous)) {
-        std::perror("RTM_GETSTATS");
+    if (!counters.open(previous)) {
         return 1;
     }
     timespec next{};
@@ -28,7 +22,7 @@ int main()
         while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
         }
         minimal::Totals now;
-        if (!minimal::dump(descriptor, sequence++, now)) {
+        if (!counters.read(now)) {
             continue;
         }
         if (!minimal::printLine(previous, now)) {

@@ -84,6 +84,31 @@ inline void format(double bytesPerSecond, char* text, std::size_t size)
     std::snprintf(text, size, "%.3g %s", bytesPerSecond, units[unit]);
 }
 
+// The netlink socket that the counters are asked on, and the sequence of its requests.
+class Counters {
+public:
+    // Opens the socket and reads the first totals; false after saying why not.
+    bool open(Totals& first)
+    {
+        m_descriptor = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+        if (m_descriptor < 0) {
+            std::perror("netlink");
+            return false;
+        }
+        if (!read(first)) {
+            std::perror("RTM_GETSTATS");
+            return false;
+        }
+        return true;
+    }
+
+    bool read(Totals& totals) { return dump(m_descriptor, m_sequence++, totals); }
+
+private:
+    int m_descriptor = -1;
+    unsigned m_sequence = 1;
+};
+
 // Prints the line for `now` after `previous`; false when it cannot be written.
 inline bool printLine(const Totals& previous, const Totals& now)
 {
