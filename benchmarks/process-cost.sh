@@ -210,8 +210,8 @@ for r in $(seq "$rounds"); do
     round
     echo
 done
-# One reading moves by more than the differences that matter here, mostly through ifstat's own
-# time; the sum over the rounds moves less.
+# One round's reading moves by more than the differences that matter here; the sum over the
+# rounds moves less.
 echo "## All rounds together"
 echo
 awk -F'|' '
