@@ -23,18 +23,29 @@ std::string withUnit(std::string number, SpeedUnit unit)
     return number;
 }
 
-// The text of a count of hundredths, without trailing zeros in its fraction.
+// `text` without the trailing zeros of its fraction, nor a full stop left bare.
+std::string withoutTrailingZeros(std::string text)
+{
+    if (text.find('.') != std::string::npos) {
+        while (text.ends_with('0')) {
+            text.pop_back();
+        }
+        if (text.ends_with('.')) {
+            text.pop_back();
+        }
+    }
+    return text;
+}
+
+// The text of a count of hundredths, with two decimals.
 std::string fromHundredths(std::uint64_t hundredths)
 {
     std::array<char, 24> buffer;
     char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), hundredths / 100).ptr;
-    if (const auto fraction = static_cast<unsigned>(hundredths % 100); fraction != 0) {
-        *end++ = '.';
-        *end++ = static_cast<char>('0' + fraction / 10);
-        if (fraction % 10 != 0) {
-            *end++ = static_cast<char>('0' + fraction % 10);
-        }
-    }
+    const auto fraction = static_cast<unsigned>(hundredths % 100);
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + fraction / 10);
+    *end++ = static_cast<char>('0' + fraction % 10);
     return std::string(buffer.data(), end);
 }
 
@@ -49,23 +60,15 @@ std::string twoDecimals(double value)
         const double whole = std::floor(hundredths);
         const double fraction = hundredths - whole;
         if (std::abs(fraction - 0.5) > 1e-3) {
-            return fromHundredths(static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0));
+            return withoutTrailingZeros(
+                fromHundredths(static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0)));
         }
     }
     // Enough for any finite double in fixed notation; only what to_chars writes is read.
     std::array<char, 512> buffer;
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                       std::chars_format::fixed, maximumFractionDigits);
-    std::string text(buffer.data(), result.ptr);
-    if (text.find('.') != std::string::npos) {
-        while (text.ends_with('0')) {
-            text.pop_back();
-        }
-        if (text.ends_with('.')) {
-            text.pop_back();
-        }
-    }
-    return text;
+    return withoutTrailingZeros(std::string(buffer.data(), result.ptr));
 }
 
 // One unit per power of a thousand, from the plain unit to tera.
