@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
+#include "base/InstalledIcon.h"
 
 #include <cerrno>
 #include <climits>
@@ -98,6 +99,9 @@ int runPanel(int argc, char** argv)
     QApplication application(argc, argv);
     guard.reset();
     QApplication::setApplicationName(QStringLiteral("nimbrel"));
+    // Ties the settings window to the menu entry: its Wayland app id, and the WM_CLASS
+    // ("nimbrel", "Nimbrel") that the entry's StartupWMClass names on X.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(InstalledIcon::applicationName));
     // No display name: Qt would append it to every window title ("Nimbrel Settings — Nimbrel").
     // No application-wide window icon either: the settings window sets its own when it opens,
     // rather than the panel holding the decoded logo all day.

@@ -53,6 +53,8 @@ void MenuBarManager::stop()
     m_isRunning = false;
     disconnect(m_subscription);
     m_statusItem.reset();
+    m_presentation.reset();
+    m_steadyWidth.reset();
     m_lastRenderedContent.reset();
     m_renderCount = 0;
 }
@@ -67,8 +69,15 @@ void MenuBarManager::show(const PanelState& state)
     if (!m_isRunning || !m_statusItem) {
         return;
     }
+    const AppPreferences& preferences = state.preferences;
+    if (m_presentation != preferences.panelPresentation) {
+        m_presentation = preferences.panelPresentation;
+        m_statusItem->setPresentation(preferences.panelPresentation);
+    }
+    const bool steadyWidthChanged = m_steadyWidth != preferences.steadyPanelWidth;
+    m_steadyWidth = preferences.steadyPanelWidth;
     MenuBarContent content = state.content();
-    if (m_lastRenderedContent == content) {
+    if (m_lastRenderedContent == content && !steadyWidthChanged) {
         return;
     }
     ++m_renderCount;
@@ -78,7 +87,11 @@ void MenuBarManager::show(const PanelState& state)
         !m_lastRenderedContent || m_lastRenderedContent->widest() != widest) {
         m_statusItem->setTitleGuide(MenuBarRenderer::renderPlainText(widest));
     }
-    m_statusItem->setTitle(MenuBarRenderer::render(content), plain);
+    // Padded, the label keeps its width on panels that ignore the guide; the tooltip and what
+    // screen readers hear stay without the padding.
+    m_statusItem->setTitle(
+        MenuBarRenderer::render(content),
+        preferences.steadyPanelWidth ? MenuBarRenderer::renderPlainText(content.padded()) : plain);
 
     m_statusItem->setToolTip(MenuBarTooltip::text(
         plain, content.isConnected, state.measuredInterface, state.requestedInterface));

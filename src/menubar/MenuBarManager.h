@@ -54,6 +54,9 @@ private:
     StatusItemFactory m_statusItems;
     std::unique_ptr<StatusItemPresenting> m_statusItem;
     std::optional<MenuBarContent> m_lastRenderedContent;
+    // What the status item was last told of the two panel preferences.
+    std::optional<PanelPresentation> m_presentation;
+    std::optional<bool> m_steadyWidth;
     std::int64_t m_renderCount = 0;
     bool m_isRunning = false;
     QMetaObject::Connection m_subscription;

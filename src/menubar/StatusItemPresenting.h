@@ -4,6 +4,7 @@
 
 #include "MenuBarMenuBuilder.h"
 #include "MenuBarRenderer.h"
+#include "preferences/PanelPresentation.h"
 
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ public:
     // The widest the plain title may grow to in the current display mode and unit, for hosts
     // that keep a text label's width; set before the title it applies to.
     virtual void setTitleGuide(const std::string& /*widestPlainText*/) {}
+    // Whether the speed shows as text, painted into the icon or not at all; set before the
+    // first title, and again when the user changes it.
+    virtual void setPresentation(PanelPresentation /*presentation*/) {}
 };
 
 } // namespace nimbrel

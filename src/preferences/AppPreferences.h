@@ -4,6 +4,7 @@
 
 #include "BothDirectionsStyle.h"
 #include "DisplayMode.h"
+#include "PanelPresentation.h"
 #include "SingleDirectionArrowStyle.h"
 #include "base/Hashing.h"
 #include "base/KeyedCoding.h"
@@ -28,7 +29,9 @@
       SingleDirectionArrowStyle::withArrow)                                                        \
     X(bool, launchAtLogin, LaunchAtLogin, false)                                                   \
     X(DataUnit, speedUnit, SpeedUnit, DataUnit::bytes)                                             \
-    X(std::string, measuredInterface, MeasuredInterface, std::string())
+    X(std::string, measuredInterface, MeasuredInterface, std::string())                            \
+    X(PanelPresentation, panelPresentation, PanelPresentation, PanelPresentation::automatic)       \
+    X(bool, steadyPanelWidth, SteadyPanelWidth, true)
 
 namespace nimbrel {
 

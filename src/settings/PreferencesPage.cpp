@@ -13,9 +13,12 @@
 #include "offlinedocs/SymbolIcons.h"
 #include "preferences/AppConfiguration.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -147,8 +150,8 @@ PreferencesPage::PreferencesPage(SettingsManager& manager, QWidget* parent)
     update();
 }
 
-// What is measured and in which unit, each a line with its title beside the choice, so that the
-// tab still fits the window's default size.
+// What is measured, in which unit, and how the panel shows it, each a line with its title beside
+// the choice.
 QLayout* PreferencesPage::makeMeasurementRows()
 {
     auto* grid = new QGridLayout;
@@ -173,6 +176,35 @@ QLayout* PreferencesPage::makeMeasurementRows()
     grid->addWidget(m_speedUnit->group(), 0, 1, Qt::AlignLeft);
     grid->addWidget(interfaceTitle, 1, 0);
     grid->addWidget(m_interfacePicker, 1, 1, Qt::AlignLeft);
+
+    // What the panel shows: hosts differ in what they can draw, and the automatic choice asks
+    // the panel. A list rather than a column of buttons, so that the tab keeps its height.
+    m_panelPresentation = new QComboBox;
+    m_panelPresentation->setObjectName(QStringLiteral("panelPresentationPicker"));
+    for (const auto& [presentation, text] :
+         {std::pair{PanelPresentation::automatic, QStringLiteral("Automatic")},
+          std::pair{PanelPresentation::speedAsText, QStringLiteral("The speed as text")},
+          std::pair{PanelPresentation::speedInIcon, QStringLiteral("The speed in the icon")},
+          std::pair{PanelPresentation::iconOnly, QStringLiteral("The icon only")}}) {
+        m_panelPresentation->addItem(text, toQString(rawValue(presentation)));
+    }
+    connect(m_panelPresentation, &QComboBox::activated, this, [this](int index) {
+        const auto presentation = fromRawValue<PanelPresentation>(
+            m_panelPresentation->itemData(index).toString().toStdString());
+        if (presentation) {
+            m_manager.updatePreference(&AppPreferences::panelPresentation, *presentation);
+        }
+    });
+    m_steadyPanelWidth = new QCheckBox(QStringLiteral("Keep the panel text the same width"));
+    m_steadyPanelWidth->setObjectName(QStringLiteral("steadyPanelWidth"));
+    connect(m_steadyPanelWidth, &QCheckBox::toggled, this, [this](bool checked) {
+        m_manager.updatePreference(&AppPreferences::steadyPanelWidth, checked);
+    });
+    auto* panelTitle = subheading(QStringLiteral("In the panel, show"));
+    panelTitle->setBuddy(m_panelPresentation);
+    grid->addWidget(panelTitle, 2, 0);
+    grid->addWidget(m_panelPresentation, 2, 1, Qt::AlignLeft);
+    grid->addWidget(m_steadyPanelWidth, 3, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     return grid;
 }
@@ -298,6 +330,12 @@ void PreferencesPage::update()
     const QString slow = QString::fromStdString(formatter.formatString(slowSample));
     m_speedUnit->show(preferences.speedUnit);
     m_interfacePicker->showChoice(preferences.measuredInterface);
+    m_panelPresentation->setCurrentIndex(
+        m_panelPresentation->findData(toQString(rawValue(preferences.panelPresentation))));
+    {
+        const QSignalBlocker shownOnly(m_steadyPanelWidth);
+        m_steadyPanelWidth->setChecked(preferences.steadyPanelWidth);
+    }
 
     m_displayMode->show(preferences.displayMode);
     m_bothDirectionsControls->setVisible(preferences.displayMode == DisplayMode::bothDirections);

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 
 class QLayout;
@@ -46,6 +48,8 @@ private:
     std::optional<Choices<SingleDirectionArrowStyle>> m_automaticArrows;
     std::optional<Choices<DataUnit>> m_speedUnit;
     InterfacePicker* m_interfacePicker = nullptr;
+    QComboBox* m_panelPresentation = nullptr;
+    QCheckBox* m_steadyPanelWidth = nullptr;
     QWidget* m_bothDirectionsControls = nullptr;
     QWidget* m_manualControls = nullptr;
     QWidget* m_automaticControls = nullptr;

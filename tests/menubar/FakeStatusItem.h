@@ -19,6 +19,8 @@ struct FakeStatusItem : StatusItemPresenting {
         std::string guide;
         std::string toolTip;
         MenuModel menu;
+        int presentations = 0;
+        PanelPresentation presentation = PanelPresentation::automatic;
     };
     explicit FakeStatusItem(std::shared_ptr<Log> log) : log(std::move(log))
     {
@@ -32,6 +34,11 @@ struct FakeStatusItem : StatusItemPresenting {
         log->plainText = plainText;
     }
     void setToolTip(const std::string& toolTip) override { log->toolTip = toolTip; }
+    void setPresentation(PanelPresentation presentation) override
+    {
+        ++log->presentations;
+        log->presentation = presentation;
+    }
     void setTitleGuide(const std::string& widestPlainText) override
     {
         log->guide = widestPlainText;

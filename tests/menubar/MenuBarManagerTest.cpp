@@ -18,6 +18,14 @@ namespace {
 
 class MenuBarManagerTest : public ::testing::Test {
 protected:
+    // The title as plain text, without the padding that keeps a label's width.
+    static AppPreferences unpadded()
+    {
+        AppPreferences preferences;
+        preferences.steadyPanelWidth = false;
+        return preferences;
+    }
+
     std::shared_ptr<ScriptedPanelState> coordinator = std::make_shared<ScriptedPanelState>();
     std::shared_ptr<FakeStatusItem::Log> log = std::make_shared<FakeStatusItem::Log>();
     MenuBarManager manager{coordinator, [this] {
@@ -29,6 +37,7 @@ protected:
 
 TEST_F(MenuBarManagerTest, DrawsAtStartAndOnlyWhenTheContentChanges)
 {
+    coordinator->publish(PanelState{.preferences = unpadded()});
     manager.updateContent();
     EXPECT_EQ(log->created, 0) << "nothing before start";
     manager.start();
@@ -39,14 +48,15 @@ TEST_F(MenuBarManagerTest, DrawsAtStartAndOnlyWhenTheContentChanges)
     EXPECT_EQ(log->guide, "↓ 888.88 MB/s    ↑ 888.88 MB/s");
 
     // Each published state is drawn at once, without waiting for the event loop.
-    coordinator->publish(ScriptedPanelState::measuring(2'450'000, 1500, 1));
+    coordinator->publish(ScriptedPanelState::measuring(2'450'000, 1500, 1, unpadded()));
     EXPECT_EQ(log->plainText, "↓ 2.45 MB/s    ↑ 1.5 KB/s");
     EXPECT_EQ(log->toolTip, "↓ 2.45 MB/s    ↑ 1.5 KB/s\nMeasuring en0");
     const auto drawn = manager.renderCount();
-    coordinator->publish(ScriptedPanelState::measuring(2'450'000, 1500, 2)); // the same texts
+    coordinator->publish(
+        ScriptedPanelState::measuring(2'450'000, 1500, 2, unpadded())); // the same texts
     EXPECT_EQ(manager.renderCount(), drawn);
 
-    PanelState launching = ScriptedPanelState::measuring(2'450'000, 1500, 3);
+    PanelState launching = ScriptedPanelState::measuring(2'450'000, 1500, 3, unpadded());
     launching.preferences.launchAtLogin = true;
     coordinator->publish(launching);
     EXPECT_EQ(manager.renderCount(), drawn) << "launch at login is not part of the title";
@@ -71,6 +81,38 @@ TEST_F(MenuBarManagerTest, DrawsAtStartAndOnlyWhenTheContentChanges)
     EXPECT_EQ(log->plainText, "↓ 19.6 Mb/s");
     EXPECT_EQ(log->toolTip, "↓ 19.6 Mb/s\nMeasuring en0");
     EXPECT_EQ(log->guide, "↓ 888.88 Mb/s");
+}
+
+// The label is padded to the widest speed with figure spaces, so that panels which ignore the
+// guide keep the item in place; the tooltip is not. The presentation is passed on once per change.
+TEST_F(MenuBarManagerTest, PadsTheLabelAndPassesOnThePresentation)
+{
+    manager.start();
+    EXPECT_EQ(log->presentations, 1);
+    EXPECT_EQ(log->presentation, PanelPresentation::automatic);
+    coordinator->publish(ScriptedPanelState::measuring(2'450'000, 1500, 1));
+    const std::string figure = "\u2007";
+    EXPECT_EQ(log->plainText,
+              "↓ " + figure + figure + "2.45 MB/s    ↑ " + figure + figure + figure + "1.5 KB/s");
+    EXPECT_EQ(log->toolTip, "↓ 2.45 MB/s    ↑ 1.5 KB/s\nMeasuring en0");
+
+    // Turned off, the same content is drawn again, without the padding.
+    const auto drawn = manager.renderCount();
+    coordinator->publish(ScriptedPanelState::measuring(2'450'000, 1500, 2, unpadded()));
+    EXPECT_EQ(manager.renderCount(), drawn + 1);
+    EXPECT_EQ(log->plainText, "↓ 2.45 MB/s    ↑ 1.5 KB/s");
+
+    AppPreferences inIcon = unpadded();
+    inIcon.panelPresentation = PanelPresentation::speedInIcon;
+    coordinator->publish(ScriptedPanelState::measuring(2'450'000, 1500, 3, inIcon));
+    coordinator->publish(ScriptedPanelState::measuring(3'000'000, 1500, 4, inIcon));
+    EXPECT_EQ(log->presentations, 2);
+    EXPECT_EQ(log->presentation, PanelPresentation::speedInIcon);
+
+    // A new item after a restart is told again.
+    manager.stop();
+    manager.start();
+    EXPECT_EQ(log->presentations, 3);
 }
 
 TEST_F(MenuBarManagerTest, StopRemovesTheItemAndForgetsWhatWasDrawn)

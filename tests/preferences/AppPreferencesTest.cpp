@@ -56,7 +56,8 @@ TEST(AppPreferences, EncodesEveryKeyInFieldOrder)
     EXPECT_EQ(Json(AppPreferences::defaults()).dump(),
               R"({"displayMode":"bothDirections","bothDirectionsStyle":"separateSpeeds",)"
               R"("manualDirection":"download","singleDirectionArrowStyle":"withArrow",)"
-              R"("launchAtLogin":false,"speedUnit":"bytes","measuredInterface":""})");
+              R"("launchAtLogin":false,"speedUnit":"bytes","measuredInterface":"",)"
+              R"("panelPresentation":"automatic","steadyPanelWidth":true})");
 
     const AppPreferences custom{DisplayMode::singleDirectionAutomatic,
                                 BothDirectionsStyle::withoutArrows,

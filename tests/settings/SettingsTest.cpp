@@ -6,6 +6,7 @@
 #include "settings/InterfacePicker.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -98,6 +99,50 @@ TEST_F(SettingsTest, TheUnitIsSavedAndThePreviewsFollowIt)
     radio(QStringLiteral("Bytes per second"))->click();
     refresh();
     EXPECT_EQ(stored().speedUnit, DataUnit::bytes);
+}
+
+// How the panel shows the speed, and whether its text keeps one width: saved, published to the
+// panel, and shown again on the next opening.
+TEST_F(SettingsTest, ThePanelsPresentationAndSteadyWidthAreSaved)
+{
+    makeManager();
+    auto* picker = find<QComboBox>(QStringLiteral("panelPresentationPicker"));
+    auto* steady = find<QCheckBox>(QStringLiteral("steadyPanelWidth"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(steady, nullptr);
+    QStringList choices;
+    for (int index = 0; index < picker->count(); ++index) {
+        choices.append(picker->itemText(index));
+    }
+    EXPECT_EQ(
+        choices,
+        (QStringList{QStringLiteral("Automatic"), QStringLiteral("The speed as text"),
+                     QStringLiteral("The speed in the icon"), QStringLiteral("The icon only")}));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Automatic"));
+    EXPECT_TRUE(steady->isChecked());
+    EXPECT_EQ(steady->text(), QStringLiteral("Keep the panel text the same width"));
+
+    for (const auto& [index, presentation] :
+         {std::pair{2, PanelPresentation::speedInIcon}, std::pair{3, PanelPresentation::iconOnly},
+          std::pair{1, PanelPresentation::speedAsText}}) {
+        // As a choice from the open list arrives.
+        picker->setCurrentIndex(index);
+        Q_EMIT picker->activated(index);
+        refresh();
+        EXPECT_EQ(stored().panelPresentation, presentation) << index;
+        EXPECT_EQ(coordinator->preferences.get().panelPresentation, presentation);
+    }
+    steady->click();
+    refresh();
+    EXPECT_FALSE(stored().steadyPanelWidth);
+    EXPECT_FALSE(coordinator->preferences.get().steadyPanelWidth);
+    keepScreenshot("settings-panel");
+
+    makeManager();
+    refresh();
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("panelPresentationPicker"))->currentText(),
+              QStringLiteral("The speed as text"));
+    EXPECT_FALSE(find<QCheckBox>(QStringLiteral("steadyPanelWidth"))->isChecked());
 }
 
 // Automatic first, then the interfaces present now with their kind (read again when the list

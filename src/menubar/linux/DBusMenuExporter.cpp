@@ -10,15 +10,6 @@ namespace nimbrel {
 
 namespace {
 
-// Key names as the hosts parse them (GTK accelerator names).
-QString keyName(const std::string& key)
-{
-    if (key == ",") {
-        return QStringLiteral("comma");
-    }
-    return QString::fromStdString(key);
-}
-
 QVariantMap filtered(QVariantMap properties, const QStringList& names)
 {
     if (names.isEmpty()) {
@@ -79,10 +70,9 @@ QVariantMap DBusMenuExporter::propertiesOf(int id, const QStringList& names) con
     properties.insert(QStringLiteral("label"), QString::fromStdString(item.label));
     properties.insert(QStringLiteral("enabled"), static_cast<bool>(item.action));
     properties.insert(QStringLiteral("visible"), true);
-    if (!item.shortcutKey.empty()) {
-        const DBusMenuShortcut shortcut{{QStringLiteral("Control"), keyName(item.shortcutKey)}};
-        properties.insert(QStringLiteral("shortcut"), QVariant::fromValue(shortcut));
-    }
+    // No "shortcut": a panel's menu takes no keys of ours, and hosts built on libdbusmenu-gtk
+    // attach every shortcut to an accelerator group they never made, logging a GTK critical for
+    // each item on every start (Budgie's panel, the Ayatana applets).
     return filtered(properties, names);
 }
 

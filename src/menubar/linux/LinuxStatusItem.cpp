@@ -57,6 +57,7 @@ void LinuxStatusItem::showFallback()
         return;
     }
     m_fallback = m_makeFallback();
+    m_fallback->setPresentation(m_presentation);
     if (m_menu) {
         m_fallback->setMenu(*m_menu);
     }
@@ -95,6 +96,15 @@ void LinuxStatusItem::setToolTip(const std::string& toolTip)
     m_statusNotifierItem->setToolTip(toolTip);
     if (m_fallback) {
         m_fallback->setToolTip(toolTip);
+    }
+}
+
+void LinuxStatusItem::setPresentation(PanelPresentation presentation)
+{
+    m_presentation = presentation;
+    m_statusNotifierItem->setPresentation(presentation);
+    if (m_fallback) {
+        m_fallback->setPresentation(presentation);
     }
 }
 

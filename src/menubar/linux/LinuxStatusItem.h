@@ -38,6 +38,7 @@ public:
     void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) override;
     void setTitleGuide(const std::string& widestPlainText) override;
     void setToolTip(const std::string& toolTip) override;
+    void setPresentation(PanelPresentation presentation) override;
 
     StatusNotifierItem* statusNotifierItem() const { return m_statusNotifierItem.get(); }
     // The tray icon, while it stands in.
@@ -58,6 +59,7 @@ private:
     std::vector<TitleRun> m_runs;
     std::string m_plainText;
     std::string m_toolTip;
+    PanelPresentation m_presentation = PanelPresentation::automatic;
 };
 
 } // namespace nimbrel

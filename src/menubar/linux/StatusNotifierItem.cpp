@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusNotifierItem.h"
 
+#include "CompactTitleIcon.h"
+#include "IconFiles.h"
+#include "base/FileContents.h"
 #include "base/InstalledIcon.h"
 #include "menubar/AppIcon.h"
 
@@ -14,7 +17,9 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QTimer>
 #include <QtEndian>
 
@@ -33,32 +38,67 @@ const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 constexpr int registrationCheckDelayMs = 1500;
 
 // The sizes icon-only hosts draw at; each picks the one nearest its slot.
-constexpr int logoPixmapSizes[] = {16, 22, 24, 32, 48};
+constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64};
 
-StatusNotifierPixmapList logoPixmaps()
+StatusNotifierPixmap toPixmap(const QImage& source)
 {
-    StatusNotifierPixmapList pixmaps;
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    StatusNotifierPixmap pixmap{image.width(), image.height(), {}};
+    pixmap.data.resize(qsizetype(image.width()) * image.height() * 4);
+    auto* out = reinterpret_cast<uchar*>(pixmap.data.data());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            // The protocol's ARGB32 is in network byte order.
+            qToBigEndian(line[x], out);
+            out += 4;
+        }
+    }
+    return pixmap;
+}
+
+std::vector<QImage> logoImages()
+{
+    std::vector<QImage> images;
     const QImage logo = AppIcon::image();
     if (logo.isNull()) {
-        return pixmaps;
+        return images;
     }
-    for (const int size : logoPixmapSizes) {
-        const QImage image = logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                 .convertToFormat(QImage::Format_ARGB32);
-        StatusNotifierPixmap pixmap{image.width(), image.height(), {}};
-        pixmap.data.resize(qsizetype(image.width()) * image.height() * 4);
-        auto* out = reinterpret_cast<uchar*>(pixmap.data.data());
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                // The protocol's ARGB32 is in network byte order.
-                qToBigEndian(line[x], out);
-                out += 4;
-            }
-        }
-        pixmaps.append(pixmap);
+    for (const int size : iconSizes) {
+        images.push_back(logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    return images;
+}
+
+std::vector<QImage> paintedImages(const std::vector<CompactLine>& lines)
+{
+    // Lines without a colour of their own take the desktop's text colour; the outline keeps
+    // them legible on a panel of any colour.
+    const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+    std::vector<QImage> images;
+    for (const int size : iconSizes) {
+        images.push_back(CompactTitleIcon::paint(lines, text, QSize(size, size)));
+    }
+    return images;
+}
+
+StatusNotifierPixmapList toPixmaps(const std::vector<QImage>& images)
+{
+    StatusNotifierPixmapList pixmaps;
+    for (const QImage& image : images) {
+        pixmaps.append(toPixmap(image));
     }
     return pixmaps;
+}
+
+const QString logoFile = QStringLiteral("nimbrel-logo");
+
+// The program file of a process: the first word of its command line, as it was started.
+QString programOf(uint pid)
+{
+    const auto commandLine = FileContents::read("/proc/" + std::to_string(pid) + "/cmdline");
+    // The words end with NULs.
+    return commandLine.ok() ? QString::fromLocal8Bit(commandLine.bytes.c_str()) : QString();
 }
 
 void registerItemTypes()
@@ -127,17 +167,37 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection connection)
     if (!m_exported) {
         return;
     }
+    // Every change of owner, a replacement without a gap included (a panel started with
+    // --replace takes the name over directly).
     m_watcherWatcher = new QDBusServiceWatcher(QString::fromLatin1(watcherService), m_connection,
-                                               QDBusServiceWatcher::WatchForRegistration |
-                                                   QDBusServiceWatcher::WatchForUnregistration,
-                                               this);
-    connect(m_watcherWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-        m_registrationRetries = 0;
-        registerWithWatcher();
+                                               QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(m_watcherWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                if (newOwner.isEmpty()) {
+                    m_watched = false;
+                    return;
+                }
+                findHostAndRegister(newOwner);
+            });
+    // A host that comes to an existing watcher may not know items registered before it. QtDBus
+    // takes a D-Bus signal only by the name of a slot.
+    m_connection.connect(
+        QString::fromLatin1(watcherService), watcherPath, QString::fromLatin1(watcherService),
+        QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(registerAfresh()));
+    // Without waiting: when no watcher runs, the service watcher brings the registration once
+    // one starts.
+    QDBusMessage owner = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    owner << QString::fromLatin1(watcherService);
+    auto* pending = new QDBusPendingCallWatcher(m_connection.asyncCall(owner), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
+        pending->deleteLater();
+        const QDBusMessage reply = pending->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            findHostAndRegister(reply.arguments().front().toString());
+        }
     });
-    connect(m_watcherWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
-            [this] { m_watched = false; });
-    registerWithWatcher();
 }
 
 StatusNotifierItem::~StatusNotifierItem()
@@ -164,6 +224,27 @@ bool StatusNotifierItem::isOurEntry(const QString& entry) const
     return busName == m_serviceName || busName == m_connection.baseService();
 }
 
+void StatusNotifierItem::findHostAndRegister(const QString& watcherOwner)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    call << watcherOwner;
+    auto* pending = new QDBusPendingCallWatcher(m_connection.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
+        pending->deleteLater();
+        const QDBusMessage reply = pending->reply();
+        // A watcher in another process namespace, or one that left meanwhile, is taken as a host
+        // of the common kind.
+        const QString program =
+            reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                ? programOf(reply.arguments().front().toUInt())
+                : QString();
+        setHost(PanelHost::ofProgram(program.toStdString()));
+        registerAfresh();
+    });
+}
+
 void StatusNotifierItem::registerWithWatcher()
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -183,6 +264,12 @@ void StatusNotifierItem::registerWithWatcher()
                                &StatusNotifierItem::checkRegistration);
         }
     });
+}
+
+void StatusNotifierItem::registerAfresh()
+{
+    m_registrationRetries = 0;
+    registerWithWatcher();
 }
 
 void StatusNotifierItem::checkRegistration()
@@ -227,16 +314,125 @@ void StatusNotifierItem::setTitleGuide(const std::string& widestPlainText)
     m_labelGuide = QByteArray::fromStdString(widestPlainText);
 }
 
-void StatusNotifierItem::setTitle(const std::vector<TitleRun>&, const std::string& plainText)
+void StatusNotifierItem::setTitle(const std::vector<TitleRun>& runs, const std::string& plainText)
 {
+    // The compact text changes far less often than the title: "1.51 KB/s" and "1.53 KB/s" are
+    // both "1.5K".
+    if (auto lines = CompactTitle::lines(runs); lines != m_lines) {
+        m_lines = std::move(lines);
+        if (paintsSpeed()) {
+            paintedIconChanged();
+        }
+    }
     const QString label = QString::fromStdString(plainText);
     if (label == m_label) {
         return;
     }
     m_label = label;
-    if (m_watched) {
+    if (m_watched && shownPresentation() == PanelPresentation::speedAsText) {
         sendLabelSignal();
     }
+}
+
+PanelPresentation StatusNotifierItem::shownPresentation() const
+{
+    if (m_presentation != PanelPresentation::automatic) {
+        return m_presentation;
+    }
+    return m_host.drawsLabels ? PanelPresentation::speedAsText : PanelPresentation::speedInIcon;
+}
+
+bool StatusNotifierItem::paintsSpeed() const
+{
+    return shownPresentation() == PanelPresentation::speedInIcon && m_lines.has_value();
+}
+
+void StatusNotifierItem::setPresentation(PanelPresentation presentation)
+{
+    if (presentation == m_presentation) {
+        return;
+    }
+    const bool labelWasShown = shownPresentation() == PanelPresentation::speedAsText;
+    const bool wasPainting = paintsSpeed();
+    const QString iconBefore = iconName();
+    m_presentation = presentation;
+    presentationChanged(labelWasShown, wasPainting, iconBefore);
+}
+
+void StatusNotifierItem::setHost(PanelHost host)
+{
+    if (host == m_host) {
+        return;
+    }
+    const bool labelWasShown = shownPresentation() == PanelPresentation::speedAsText;
+    const bool wasPainting = paintsSpeed();
+    const QString iconBefore = iconName();
+    m_host = host;
+    presentationChanged(labelWasShown, wasPainting, iconBefore);
+}
+
+void StatusNotifierItem::presentationChanged(bool labelWasShown, bool wasPainting,
+                                             const QString& iconBefore)
+{
+    if (paintsSpeed()) {
+        paintedIconChanged();
+    } else {
+        m_paintedPixmaps.reset();
+        if (!m_paintedName.isEmpty()) {
+            if (m_iconFiles) {
+                m_iconFiles->remove(m_paintedName);
+            }
+            m_paintedName.clear();
+        }
+        if (m_watched && (wasPainting || iconName() != iconBefore)) {
+            Q_EMIT NewIcon();
+        }
+    }
+    const bool labelShown = shownPresentation() == PanelPresentation::speedAsText;
+    if (m_watched && labelShown != labelWasShown) {
+        sendLabelSignal();
+    }
+}
+
+void StatusNotifierItem::paintedIconChanged()
+{
+    m_paintedPixmaps.reset();
+    if (m_host.needsIconName && m_lines) {
+        // A new name each time: hosts keep what they loaded under a name. The one before stays
+        // until this one is written, since a host may still be reading it.
+        const QString previous = m_paintedName;
+        const QString name = QStringLiteral("nimbrel-speed-%1").arg(++m_paintedCount);
+        if (iconFiles()->write(name, paintedImages(*m_lines))) {
+            m_paintedName = name;
+            if (!previous.isEmpty()) {
+                m_iconFiles->remove(previous);
+            }
+        }
+    }
+    if (m_watched) {
+        Q_EMIT NewIcon();
+    }
+}
+
+IconFiles* StatusNotifierItem::iconFiles() const
+{
+    if (!m_iconFiles) {
+        m_iconFiles = std::make_unique<IconFiles>();
+    }
+    return m_iconFiles.get();
+}
+
+QString StatusNotifierItem::iconFilesFolder() const
+{
+    return m_iconFiles ? m_iconFiles->folder() : QString();
+}
+
+QString StatusNotifierItem::logoFileName() const
+{
+    if (!m_logoWritten) {
+        m_logoWritten = iconFiles()->write(logoFile, logoImages());
+    }
+    return m_logoWritten ? logoFile : QString();
 }
 
 // The label changes every second while data flows. Qt D-Bus would hand the signal to its
@@ -249,10 +445,10 @@ void StatusNotifierItem::sendLabelSignal()
         connection ? dbus_message_new_signal(itemObjectPath, itemInterfaceName, "XAyatanaNewLabel")
                    : nullptr;
     if (!signal) {
-        Q_EMIT XAyatanaNewLabel(m_label, labelGuide());
+        Q_EMIT XAyatanaNewLabel(label(), labelGuide());
         return;
     }
-    const QByteArray label = m_label.toUtf8();
+    const QByteArray label = this->label().toUtf8();
     const char* labelText = label.constData();
     const char* guideText = m_labelGuide.constData();
     if (dbus_message_append_args(signal, DBUS_TYPE_STRING, &labelText, DBUS_TYPE_STRING, &guideText,
@@ -277,23 +473,54 @@ void StatusNotifierItem::setToolTip(const std::string& toolTip)
     }
 }
 
+// Hosts prefer a name they find over the pixmaps.
+// - The painted speed: pixmaps, and a file of its own for hosts that load icons by name.
+// - On panels that tint symbolic icons: the monochrome icon, once installed; from a build folder
+//   a generic name, which Plasma's theme lacks, so that it draws the logo's pixmaps.
+// - Elsewhere the coloured logo: installed by name, else as pixmaps, or as a file for hosts that
+//   load icons by name.
 QString StatusNotifierItem::iconName() const
 {
-    // Hosts prefer a name they find over the pixmaps. Without an installed icon, a generic name
-    // for those that show nothing without one (the Ayatana indicator services).
-    return QString::fromStdString(InstalledIcon::current(InstalledIcon::Kind::symbolic).name);
+    if (paintsSpeed()) {
+        return m_host.needsIconName ? m_paintedName : QString();
+    }
+    if (m_host.tintsSymbolicIcons) {
+        return QString::fromStdString(InstalledIcon::current(InstalledIcon::Kind::symbolic).name);
+    }
+    const InstalledIcon& logo = InstalledIcon::current(InstalledIcon::Kind::application);
+    if (logo.name != InstalledIcon::genericName) {
+        return QString::fromStdString(logo.name);
+    }
+    return m_host.needsIconName ? logoFileName() : QString();
 }
 
 QString StatusNotifierItem::iconThemePath() const
 {
-    const auto& directory = InstalledIcon::current(InstalledIcon::Kind::symbolic).themeDirectory;
+    const QString name = iconName();
+    if (!name.isEmpty() && (name == m_paintedName || name == logoFile)) {
+        return iconFilesFolder();
+    }
+    const auto kind = m_host.tintsSymbolicIcons ? InstalledIcon::Kind::symbolic
+                                                : InstalledIcon::Kind::application;
+    const auto& directory = InstalledIcon::current(kind).themeDirectory;
     return directory ? QString::fromStdString(directory->string()) : QString();
 }
 
 StatusNotifierPixmapList StatusNotifierItem::iconPixmap() const
 {
-    static const StatusNotifierPixmapList pixmaps = logoPixmaps();
-    return pixmaps;
+    if (paintsSpeed()) {
+        if (!m_paintedPixmaps) {
+            m_paintedPixmaps = toPixmaps(paintedImages(*m_lines));
+        }
+        return *m_paintedPixmaps;
+    }
+    static const StatusNotifierPixmapList logo = toPixmaps(logoImages());
+    return logo;
+}
+
+QString StatusNotifierItem::label() const
+{
+    return shownPresentation() == PanelPresentation::speedAsText ? m_label : QString();
 }
 
 StatusNotifierToolTip StatusNotifierItem::toolTip() const

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "DBusMenuExporter.h"
+#include "PanelHost.h"
+#include "menubar/CompactTitle.h"
 #include "menubar/StatusItemPresenting.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -16,6 +20,8 @@
 class QDBusServiceWatcher;
 
 namespace nimbrel {
+
+class IconFiles;
 
 // (iiay): an icon image, ARGB32 in network byte order.
 struct StatusNotifierPixmap {
@@ -40,8 +46,11 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierToo
 
 // The status item as a StatusNotifierItem on the session bus, with its menu as a dbusmenu. The
 // title is the item's text label (the Ayatana label that GNOME's AppIndicator extension and the
-// Ayatana indicator applets draw beside the icon). Registers with the watcher without blocking,
-// and again whenever the watcher gets a new owner (a panel restart) or does not list the item.
+// Ayatana indicator applets draw beside the icon), or is painted into its icon for panels that
+// draw icons only: which one follows the presentation the user chose, or, automatically, what
+// the panel behind the watcher draws. Registers with the watcher without blocking once it knows
+// that panel, and again whenever the watcher gets a new owner (a panel restart), a new host
+// comes to it, or it does not list the item.
 class StatusNotifierItem : public QObject, protected QDBusContext, public StatusItemPresenting {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -66,7 +75,6 @@ class StatusNotifierItem : public QObject, protected QDBusContext, public Status
 
 public:
     static constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
-    // What hosts that need an icon name get when no icon theme has Nimbrel's own.
     // How many times a registration the watcher did not take is tried again.
     static constexpr int maximumRegistrationRetries = 5;
 
@@ -88,6 +96,15 @@ public:
     void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) override;
     void setTitleGuide(const std::string& widestPlainText) override;
     void setToolTip(const std::string& toolTip) override;
+    void setPresentation(PanelPresentation presentation) override;
+
+    // What the panel draws; found from the watcher's owner, set directly by tests.
+    void setHost(PanelHost host);
+    const PanelHost& host() const { return m_host; }
+    // The presentation in force: the user's, or for `automatic` the panel's own kind.
+    PanelPresentation shownPresentation() const;
+    // The folder of the painted icons' files, while a host needs them.
+    QString iconFilesFolder() const;
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("nimbrel"); }
@@ -102,7 +119,7 @@ public:
     StatusNotifierToolTip toolTip() const;
     bool itemIsMenu() const { return true; }
     QDBusObjectPath menu() const;
-    QString label() const { return m_label; }
+    QString label() const;
     QString labelGuide() const;
     uint orderingIndex() const { return 0; }
 
@@ -121,12 +138,27 @@ Q_SIGNALS:
     void NewStatus(const QString& status);
     void XAyatanaNewLabel(const QString& label, const QString& guide);
 
+private Q_SLOTS:
+    // On a new watcher or a new host: registers again, with its retries counted from nought.
+    void registerAfresh();
+
 private:
+    // Asks which program owns the watcher's name, then registers with what it knows of it.
+    void findHostAndRegister(const QString& watcherOwner);
     void registerWithWatcher();
     void checkRegistration();
 
     void refuseActivation();
     void sendLabelSignal();
+    bool paintsSpeed() const;
+    // After a change of presentation or host: tells the host what it now has to show.
+    void presentationChanged(bool labelWasShown, bool wasPainting, const QString& iconBefore);
+    // After a change of the painted text: a new image, under a new file name for hosts that
+    // load icons by name (they keep what they loaded under a name).
+    void paintedIconChanged();
+    // The logo as a file, for hosts that load icons by name when none is installed.
+    QString logoFileName() const;
+    IconFiles* iconFiles() const;
 
     QDBusConnection m_connection;
     QString m_serviceName;
@@ -143,6 +175,17 @@ private:
     // Whether a host has read the tooltip since it was last told of a change.
     mutable bool m_toolTipRead = false;
     int m_registrationRetries = 0;
+    PanelPresentation m_presentation = PanelPresentation::automatic;
+    PanelHost m_host;
+    // The compact lines of the latest title, which the painted icon shows.
+    std::optional<std::vector<CompactLine>> m_lines;
+    // Painted when a host reads them, once per change of the lines.
+    mutable std::optional<StatusNotifierPixmapList> m_paintedPixmaps;
+    mutable std::unique_ptr<IconFiles> m_iconFiles;
+    mutable bool m_logoWritten = false;
+    // The file name of the painted icon now shown, and a count that makes each new one unique.
+    QString m_paintedName;
+    quint64 m_paintedCount = 0;
 };
 
 } // namespace nimbrel

@@ -4,6 +4,7 @@
 
 #include "CompactTitleIcon.h"
 #include "SystemTraySlot.h"
+#include "menubar/AppIcon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,12 +84,27 @@ void TrayIconStatusItem::setTitle(const std::vector<TitleRun>& runs, const std::
         return;
     }
     m_lines = std::move(lines);
-    paint();
+    if (!m_showsLogo) {
+        paint();
+    }
+}
+
+void TrayIconStatusItem::setPresentation(PanelPresentation presentation)
+{
+    const bool showsLogo = presentation == PanelPresentation::iconOnly;
+    if (showsLogo != m_showsLogo) {
+        m_showsLogo = showsLogo;
+        paint();
+    }
 }
 
 void TrayIconStatusItem::paint()
 {
     const QSize size = m_slot->size();
+    if (m_showsLogo && !size.isEmpty()) {
+        m_slot->show(AppIcon::image().scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        return;
+    }
     if (!m_lines || size.isEmpty()) {
         return;
     }

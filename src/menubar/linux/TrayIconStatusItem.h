@@ -32,6 +32,9 @@ public:
     void setMenu(MenuModel menu) override;
     void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) override;
     void setToolTip(const std::string& toolTip) override;
+    // The speed is painted whatever the choice, since a tray draws no text, except for "the
+    // icon only", which shows the logo.
+    void setPresentation(PanelPresentation presentation) override;
 
     QMenu* menu() const { return m_menu.get(); }
 
@@ -45,6 +48,7 @@ private:
     // The compact lines of the latest title; nothing to paint yet when absent.
     std::optional<std::vector<CompactLine>> m_lines;
     QString m_toolTip;
+    bool m_showsLogo = false;
     // Where the pointer rests, while it is on the slot; the tooltip shows once it has rested.
     std::optional<QPoint> m_pointer;
     QTimer m_toolTipDelay;

@@ -65,6 +65,7 @@ TEST_F(LinuxStatusItemTest, WithAWatcherThereIsNoTrayIcon)
 {
     panelStarts();
     makeItem();
+    item->setPresentation(PanelPresentation::speedAsText);
     item->setTitle({}, "↓ 1 KB/s");
     runFor(200ms);
     EXPECT_EQ(tray->created, 0);
@@ -75,11 +76,13 @@ TEST_F(LinuxStatusItemTest, TheTrayStandsInWhileNoWatcherRuns)
 {
     makeItem();
     item->setMenu(MenuBarMenuBuilder::buildMenu({}, {}));
+    item->setPresentation(PanelPresentation::iconOnly);
     item->setTitle({}, "↓ 1 KB/s");
     item->setToolTip("tip");
     EXPECT_EQ(tray->created, 0) << "the fallback waits before it appears";
     ASSERT_TRUE(runEventLoopUntil([&] { return tray->created == 1; }));
     // It starts with what the item already shows, then follows it.
+    EXPECT_EQ(tray->presentation, PanelPresentation::iconOnly);
     EXPECT_EQ(tray->plainText, "↓ 1 KB/s");
     EXPECT_EQ(tray->toolTip, "tip");
     EXPECT_EQ(tray->menu.items.size(), 3U);

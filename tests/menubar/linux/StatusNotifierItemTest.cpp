@@ -3,6 +3,7 @@
 // The status item on a real session bus (a private dbus-daemon), talked to as panel hosts do.
 #include "menubar/linux/StatusNotifierItem.h"
 
+#include "menubar/MenuBarContent.h"
 #include "menubar/MenuLayout.h"
 #include "support/AsyncTesting.h"
 #include "support/SessionBus.h"
@@ -12,6 +13,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -40,6 +42,9 @@ public:
 
     QStringList items() const { return kept; }
 
+Q_SIGNALS:
+    void StatusNotifierHostRegistered();
+
 public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString& service)
     {
@@ -59,6 +64,7 @@ class SignalCounter : public QObject {
 public:
     int labels = 0;
     int toolTips = 0;
+    int icons = 0;
     QString guide;
 
 public Q_SLOTS:
@@ -68,6 +74,7 @@ public Q_SLOTS:
         guide = sentGuide;
     }
     void toolTip() { ++toolTips; }
+    void icon() { ++icons; }
 };
 
 QDBusMessage callAndWait(QDBusConnection& connection, const QDBusMessage& message)
@@ -97,6 +104,7 @@ protected:
         ASSERT_TRUE(itemBus->isConnected() && watcherBus->isConnected() && host->isConnected());
         ASSERT_TRUE(watcherBus->registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
                                                QDBusConnection::ExportAllSlots |
+                                                   QDBusConnection::ExportAllSignals |
                                                    QDBusConnection::ExportAllProperties));
         ASSERT_TRUE(watcherBus->registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
     }
@@ -173,6 +181,7 @@ TEST_F(StatusNotifierItemTest, RegistersAndShowsItsLabelAndMenu)
     int quits = 0;
     auto item = std::make_unique<StatusNotifierItem>(*itemBus);
     ASSERT_TRUE(item->isExported());
+    item->setPresentation(PanelPresentation::speedAsText);
     item->setMenu(MenuBarMenuBuilder::buildMenu([&] { ++settings; }, [&] { ++quits; }));
     item->setTitle({}, "↓ 1.5 KB/s    ↑ 2.45 MB/s");
     item->setToolTip("↓ 1.5 KB/s    ↑ 2.45 MB/s\nMeasuring en0");
@@ -188,7 +197,8 @@ TEST_F(StatusNotifierItemTest, RegistersAndShowsItsLabelAndMenu)
     const QString itemPath = QStringLiteral("/StatusNotifierItem");
     EXPECT_EQ(property(service, itemPath, sni, QStringLiteral("XAyatanaLabel")).toString(),
               QStringLiteral("↓ 1.5 KB/s    ↑ 2.45 MB/s"));
-    EXPECT_FALSE(property(service, itemPath, sni, QStringLiteral("IconName")).toString().isEmpty());
+    // From a build folder, on a host that takes pixmaps: the logo's, and no name.
+    EXPECT_TRUE(property(service, itemPath, sni, QStringLiteral("IconName")).toString().isEmpty());
     EXPECT_TRUE(property(service, itemPath, sni, QStringLiteral("ItemIsMenu")).toBool());
     EXPECT_EQ(property(service, itemPath, sni, QStringLiteral("Status")).toString(),
               QStringLiteral("Active"));
@@ -216,6 +226,8 @@ TEST_F(StatusNotifierItemTest, RegistersAndShowsItsLabelAndMenu)
     const auto layout = qdbus_cast<DBusMenuLayoutItem>(layoutReply.arguments().at(1));
     std::vector<std::string> lines;
     for (const auto& child : layout.children) {
+        // GTK hosts log a critical for every shortcut they are given.
+        EXPECT_FALSE(child.properties.contains(QStringLiteral("shortcut")));
         lines.push_back(
             child.properties.value(QStringLiteral("type")) == QStringLiteral("separator")
                 ? "---"
@@ -309,10 +321,13 @@ TEST_F(StatusNotifierItemTest, IntrospectionListsTheWholeProtocol)
 }
 
 // Icon-only hosts (KDE Plasma, Xfce's status tray, waybar) draw the pixmaps when no icon theme
-// has Nimbrel's icon: the logo, at the sizes panels use, in network byte order.
+// has Nimbrel's icon: with the icon only, the logo, at the sizes panels use, in network byte
+// order.
 TEST_F(StatusNotifierItemTest, CarriesTheLogoAsPixmaps)
 {
     StatusNotifierItem item(*itemBus);
+    item.setPresentation(PanelPresentation::iconOnly);
+    item.setTitle(MenuBarRenderer::render(MenuBarContent{}), "↓ ↑ 0 KB/s");
     const auto pixmaps = qdbus_cast<StatusNotifierPixmapList>(
         property(item.serviceName(), QStringLiteral("/StatusNotifierItem"),
                  QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap"))
@@ -323,8 +338,8 @@ TEST_F(StatusNotifierItemTest, CarriesTheLogoAsPixmaps)
         EXPECT_EQ(pixmap.width, pixmap.height);
         ASSERT_EQ(pixmap.data.size(), pixmap.width * pixmap.height * 4);
     }
-    EXPECT_EQ(sizes, (QList<int>{16, 22, 24, 32, 48}));
-    const auto& largest = pixmaps.back();
+    EXPECT_EQ(sizes, (QList<int>{16, 22, 24, 32, 48, 64}));
+    const auto& largest = pixmaps[4];
     const QImage logo = QImage(QStringLiteral(":/nimbrel/AppLogo.png"))
                             .scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                             .convertToFormat(QImage::Format_ARGB32);
@@ -337,6 +352,137 @@ TEST_F(StatusNotifierItemTest, CarriesTheLogoAsPixmaps)
     EXPECT_GT(qAlpha(logo.pixel(24, 24)), 0);
 }
 
+TEST(PanelHost, IsKnownByTheWatchersProgram)
+{
+    struct Case {
+        const char* program;
+        bool drawsLabels;
+        bool tintsSymbolicIcons;
+        bool needsIconName;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"/usr/bin/gnome-shell", true, true, false},
+             {"/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service",
+              true, false, true},
+             {"kded5", false, true, false},
+             {"/usr/bin/plasmashell", false, true, false},
+             {"lxqt-panel", false, false, true},
+             {"/usr/bin/xfce4-panel", false, false, false},
+             {"waybar", false, false, false},
+             {"", false, false, false},
+             // Only the program's own name counts, not a folder named like a host.
+             {"/opt/gnome-shell/bin/my-panel", false, false, false},
+         }) {
+        const PanelHost host = PanelHost::ofProgram(c.program);
+        EXPECT_EQ(host.drawsLabels, c.drawsLabels) << c.program;
+        EXPECT_EQ(host.tintsSymbolicIcons, c.tintsSymbolicIcons) << c.program;
+        EXPECT_EQ(host.needsIconName, c.needsIconName) << c.program;
+    }
+}
+
+// Where the panel draws no label, the speed is painted into the icon at every size a host may
+// pick, told with NewIcon only when the painted text changes; for hosts that load icons by name
+// the painting is also a file under a new name each time, the one before removed.
+TEST_F(StatusNotifierItemTest, PaintsTheSpeedIntoTheIconWhereThePanelDrawsNoLabel)
+{
+    const QString sni = QStringLiteral("org.kde.StatusNotifierItem");
+    const QString path = StatusNotifierItem::objectPath();
+    SignalCounter counter;
+    ASSERT_TRUE(
+        host->connect(QString(), path, sni, QStringLiteral("NewIcon"), &counter, SLOT(icon())));
+    StatusNotifierItem item(*itemBus);
+    const QString service = item.serviceName();
+    // This test program owns the watcher: a host of the common kind, which draws icons only.
+    ASSERT_TRUE(runEventLoopUntil([&] { return !watcher.registered.isEmpty(); }));
+    EXPECT_EQ(item.host(), PanelHost{});
+    EXPECT_EQ(item.shownPresentation(), PanelPresentation::speedInIcon);
+    const auto pixmaps = [&] {
+        return qdbus_cast<StatusNotifierPixmapList>(
+            property(service, path, sni, QStringLiteral("IconPixmap")).value<QDBusArgument>());
+    };
+    const StatusNotifierPixmapList logo = pixmaps();
+
+    const auto title = [](const std::string& download) {
+        return MenuBarRenderer::render(
+            MenuBarContent{DisplayMode::bothDirections, BothDirectionsStyle::separateSpeeds,
+                           SingleDirectionArrowStyle::withArrow, download, "2.45 MB/s"});
+    };
+    item.setTitle(title("1.51 KB/s"), "↓ 1.51 KB/s    ↑ 2.45 MB/s");
+    EXPECT_TRUE(property(service, path, sni, QStringLiteral("XAyatanaLabel")).toString().isEmpty());
+    EXPECT_TRUE(property(service, path, sni, QStringLiteral("IconName")).toString().isEmpty());
+    const StatusNotifierPixmapList painted = pixmaps();
+    QList<int> sizes;
+    for (const auto& pixmap : painted) {
+        sizes.append(pixmap.width);
+        ASSERT_EQ(pixmap.data.size(), pixmap.width * pixmap.height * 4);
+    }
+    EXPECT_EQ(sizes, (QList<int>{16, 22, 24, 32, 48, 64}));
+    ASSERT_EQ(logo.size(), painted.size());
+    EXPECT_NE(logo.back().data, painted.back().data);
+    // At 22 px the two lines, each in its direction's colour: green above, blue below.
+    const StatusNotifierPixmap& small = painted[1];
+    const auto pixel = [&](int x, int y) {
+        const auto* argb =
+            reinterpret_cast<const uchar*>(small.data.constData()) + (y * small.width + x) * 4;
+        return QColor(argb[1], argb[2], argb[3], argb[0]);
+    };
+    int green = 0;
+    int blue = 0;
+    for (int y = 0; y < 22; ++y) {
+        for (int x = 0; x < 22; ++x) {
+            const QColor c = pixel(x, y);
+            green += c.alpha() > 160 && c.green() > c.red() + 60 && y < 11;
+            blue += c.alpha() > 160 && c.blue() > c.red() + 80 && y >= 11;
+        }
+    }
+    EXPECT_GT(green, 10);
+    EXPECT_GT(blue, 10);
+
+    // "1.5K" both: no new icon. "1.6K": one.
+    settle();
+    const int icons = counter.icons;
+    item.setTitle(title("1.53 KB/s"), "↓ 1.53 KB/s    ↑ 2.45 MB/s");
+    item.setTitle(title("1.63 KB/s"), "↓ 1.63 KB/s    ↑ 2.45 MB/s");
+    EXPECT_TRUE(runEventLoopUntil([&] { return counter.icons == icons + 1; }));
+    settle();
+    EXPECT_EQ(counter.icons, icons + 1);
+    EXPECT_NE(pixmaps().back().data, painted.back().data);
+
+    // A host that loads icons by name gets a file, under a new name at each change.
+    item.setHost(PanelHost{.needsIconName = true});
+    const QString first = property(service, path, sni, QStringLiteral("IconName")).toString();
+    const QString folder = property(service, path, sni, QStringLiteral("IconThemePath")).toString();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(folder, item.iconFilesFolder());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    for (const int size : {16, 22, 64}) {
+        const QImage file(
+            QStringLiteral("%1/hicolor/%2x%2/apps/%3.png").arg(folder).arg(size).arg(first));
+        EXPECT_EQ(file.size(), QSize(size, size)) << size;
+    }
+    EXPECT_EQ(QImage(folder + QLatin1Char('/') + first + QStringLiteral(".png")).width(), 64);
+    item.setTitle(title("9.9 KB/s"), "↓ 9.9 KB/s    ↑ 2.45 MB/s");
+    const QString second = property(service, path, sni, QStringLiteral("IconName")).toString();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + second + QStringLiteral(".png")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + first + QStringLiteral(".png")));
+
+    // The icon only: the logo, still by name for such a host, and no label.
+    item.setPresentation(PanelPresentation::iconOnly);
+    EXPECT_EQ(property(service, path, sni, QStringLiteral("IconName")).toString(),
+              QStringLiteral("nimbrel-logo"));
+    EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + second + QStringLiteral(".png")));
+    EXPECT_EQ(pixmaps().back().data, logo.back().data);
+    EXPECT_TRUE(property(service, path, sni, QStringLiteral("XAyatanaLabel")).toString().isEmpty());
+
+    // A panel that draws labels shows the text by itself; the folder goes with the item.
+    item.setPresentation(PanelPresentation::automatic);
+    item.setHost(PanelHost{.drawsLabels = true, .needsIconName = true});
+    EXPECT_EQ(property(service, path, sni, QStringLiteral("XAyatanaLabel")).toString(),
+              QStringLiteral("↓ 9.9 KB/s    ↑ 2.45 MB/s"));
+}
+
 TEST_F(StatusNotifierItemTest, RegistersAgainWhenTheWatcherDropsTheItem)
 {
     watcher.dropFirst = true;
@@ -347,6 +493,16 @@ TEST_F(StatusNotifierItemTest, RegistersAgainWhenTheWatcherDropsTheItem)
     // Listed now: no further registrations.
     runEventLoopUntil([] { return false; }, 2500ms);
     EXPECT_EQ(watcher.registered.size(), 2);
+}
+
+// A panel whose host comes to a running watcher (Cinnamon's, after a restart of the shell) knows
+// only the items that register after it says so.
+TEST_F(StatusNotifierItemTest, RegistersAgainWhenANewHostComes)
+{
+    StatusNotifierItem item(*itemBus);
+    ASSERT_TRUE(runEventLoopUntil([&] { return watcher.registered.size() == 1; }));
+    Q_EMIT watcher.StatusNotifierHostRegistered();
+    EXPECT_TRUE(runEventLoopUntil([&] { return watcher.registered.size() == 2; }, 5s));
 }
 
 TEST_F(StatusNotifierItemTest, KnowsItsEntryInTheFormsTheWatchersList)
@@ -380,6 +536,7 @@ TEST_F(StatusNotifierItemTest, SignalsOnlyChangesAndOnlyToAWatcher)
     ASSERT_TRUE(host->connect(QString(), path, sni, QStringLiteral("NewToolTip"), &counter,
                               SLOT(toolTip())));
     StatusNotifierItem item(*itemBus);
+    item.setPresentation(PanelPresentation::speedAsText);
     item.setTitleGuide("↓ 888.88 Mb/s");
     auto showSecond = [&](int second) {
         const std::string title = "↓ " + std::to_string(second) + " KB/s";

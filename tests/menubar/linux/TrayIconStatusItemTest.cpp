@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "menubar/linux/TrayIconStatusItem.h"
 
+#include "menubar/AppIcon.h"
 #include "menubar/CompactTitle.h"
 #include "menubar/MenuBarContent.h"
 #include "menubar/MenuLayout.h"
@@ -226,6 +227,24 @@ TEST(TrayIconStatusItem, PaintsOnlyWhenThePaintedTextChanges)
     EXPECT_EQ(docked.slot->showCount(), 1);
     docked.item.setTitle(title(DisplayMode::bothDirections, "1.63 KB/s", "2.47 MB/s"), "");
     EXPECT_EQ(docked.slot->showCount(), 2);
+}
+
+// "The icon only" shows the logo in place of the speed, and going back paints the speed again.
+TEST(TrayIconStatusItem, ShowsTheLogoWhenAskedForTheIconOnly)
+{
+    Docked docked;
+    docked.slot->resize(QSize(22, 22));
+    docked.item.setTitle(title(DisplayMode::bothDirections), "");
+    const QImage speed = docked.slot->shown();
+    docked.item.setPresentation(PanelPresentation::iconOnly);
+    EXPECT_EQ(docked.slot->shown(),
+              AppIcon::image().scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const int shown = docked.slot->showCount();
+    docked.item.setTitle(title(DisplayMode::bothDirections, "9.5 KB/s"), "");
+    EXPECT_EQ(docked.slot->showCount(), shown) << "no repaint for a speed that is not shown";
+    docked.item.setPresentation(PanelPresentation::speedInIcon);
+    EXPECT_NE(docked.slot->shown(), speed) << "the newest speed";
+    EXPECT_GE(rowsOf(docked.slot->shown(), greenish).first, 0);
 }
 
 // The full title shows once the pointer has rested on the slot, follows each new title while it

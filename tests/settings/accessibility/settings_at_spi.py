@@ -182,8 +182,12 @@ def labels(node):
 combos = [node for node in showing(window, Atspi.Role.COMBO_BOX)]
 print("combo boxes:", [(node.get_name(), labels(node)) for node in combos])
 check([(node.get_name(), labels(node)) for node in combos]
-      == [("Automatic (follows your connection)", ["Interface"])],
-      "the interface choice reads its choice and is labelled Interface")
+      == [("Automatic (follows your connection)", ["Interface"]),
+          ("Automatic", ["In the panel, show"])],
+      "the interface and panel choices read their choice and are labelled")
+steady = by_name(showing(window, Atspi.Role.CHECK_BOX), "Keep the panel text the same width")
+check(steady is not None and states(steady).contains(Atspi.StateType.CHECKED),
+      "the steady-width switch is there and says on")
 
 # The switch through its action: the desktop's answer shows as a status line a screen reader
 # hears, and the choice is stored.

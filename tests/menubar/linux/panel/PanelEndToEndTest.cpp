@@ -10,9 +10,12 @@
 //   mate       mate-panel with the indicator applet, on the Ayatana watcher;
 //   gnome      GNOME Shell on X with the AppIndicator extension, which is the watcher;
 //   kde        KDE Plasma's shell, with kded5 as the watcher; its tray draws icons only;
+//   lxqt       LXQt's panel with Debian's default configuration; its status-notifier plugin is
+//              the watcher, draws icons only and loads them by name;
 //   trayer     a plain XEmbed system tray and no watcher, so Nimbrel shows its tray-icon
 //              fallback.
 // Each test starts the program and ends it one of the ways a user or the desktop would.
+#include "LoopbackFlow.h"
 #include "ScreenDriver.h"
 #include "WatcherQueries.h"
 #include "support/AsyncTesting.h"
@@ -86,6 +89,16 @@ Host host()
                 // Clear of the panel's top edge, where the shadows of tooltips and menus fall.
                 .area =
                     QRect(screen.width() / 2, screen.height() - 40, screen.width() / 2 - 180, 40),
+                .drawsLabel = false};
+    }
+    if (name == QStringLiteral("lxqt")) {
+        // Debian's default panel along the bottom: its status-notifier plugin, which is the
+        // watcher and loads icons by name alone, short of the clock.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return {.commands = {{QStringLiteral("lxqt-panel")}},
+                .windowName = QStringLiteral("LXQt Panel"),
+                .area =
+                    QRect(screen.width() / 2, screen.height() - 32, screen.width() / 2 - 160, 32),
                 .drawsLabel = false};
     }
     if (name == QStringLiteral("trayer")) {
@@ -331,12 +344,12 @@ protected:
         }
     }
 
-    void keepScreenshot(const char* variable)
+    // Gives the host `settle` to draw what changed, then keeps what it shows.
+    void keepScreenshot(const char* variable, std::chrono::milliseconds settle = 3s)
     {
         const QString file = qEnvironmentVariable(variable);
         if (!file.isEmpty()) {
-            // Give the host a moment to draw what changed, then keep what it shows.
-            runEventLoopUntil([] { return false; }, 3s);
+            runEventLoopUntil([] { return false; }, settle);
             EXPECT_TRUE(
                 ScreenDriver::grab(QGuiApplication::primaryScreen()->geometry()).save(file));
         }
@@ -353,13 +366,21 @@ protected:
 
 TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
 {
-    if (host().hasWatcher) {
-        // The label: both directions with their units, four spaces apart.
+    if (host().hasWatcher && host().drawsLabel) {
+        // The label: both directions with their units, four spaces apart, each speed led by
+        // figure spaces to the widest one's length.
         const QString label =
             property(service, itemPath, itemInterface, QStringLiteral("XAyatanaLabel")).toString();
         static const QRegularExpression titleForm(QStringLiteral(
-            "^↓ [0-9]+(\\.[0-9]{1,2})? [KMGT]B/s {4}↑ [0-9]+(\\.[0-9]{1,2})? [KMGT]B/s$"));
+            "^↓ \u2007*[0-9]+(\\.[0-9]{1,2})? [KMGT]B/s {4}↑ \u2007*[0-9]+(\\.[0-9]{1,2})? "
+            "[KMGT]B/s$"));
         EXPECT_TRUE(titleForm.match(label).hasMatch()) << label.toStdString();
+        EXPECT_EQ(label.size(), QStringLiteral("↓ 888.88 MB/s    ↑ 888.88 MB/s").size());
+    } else if (host().hasWatcher) {
+        // The speed is painted into the icon instead.
+        EXPECT_TRUE(property(service, itemPath, itemInterface, QStringLiteral("XAyatanaLabel"))
+                        .toString()
+                        .isEmpty());
     }
     if (host().drawsLabel) {
         // The label takes room beside the icon.
@@ -381,6 +402,49 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
     expectCleanExit();
 }
 
+// With data flowing (Nimbrel measures the loopback interface here, as the wrapper's preferences
+// ask), the speed itself is on the screen, written beside the icon or painted into it, and what
+// is there changes with the rate.
+TEST_F(PanelEndToEndTest, TheSpeedOnTheScreenFollowsTheRate)
+{
+    struct Seen {
+        QImage strip;
+        QString label;
+    };
+    const auto seenAt = [&](std::size_t bytesPerSecond) {
+        nimbrel::testing::LoopbackFlow flow(bytesPerSecond);
+        EXPECT_TRUE(flow.isFlowing());
+        // A few samples for the rate to settle, and a moment for the host to draw it.
+        runEventLoopUntil([] { return false; }, 4s);
+        Seen seen{ScreenDriver::grab(strip), {}};
+        if (host().hasWatcher) {
+            seen.label = property(service, itemPath, itemInterface, QStringLiteral("XAyatanaLabel"))
+                             .toString();
+        }
+        if (bytesPerSecond > 1'000'000) {
+            keepScreenshot("NIMBREL_PANEL_FLOW_SCREENSHOT", 0s);
+        }
+        return seen;
+    };
+    // 12 and 1.6 Mbit/s: "1.5M" and "200K" painted, "1.5 MB/s" and "200 KB/s" written.
+    const Seen fast = seenAt(1'500'000);
+    const Seen slow = seenAt(200'000);
+    if (host().drawsLabel) {
+        EXPECT_TRUE(fast.label.contains(QStringLiteral("MB/s"))) << fast.label.toStdString();
+        EXPECT_TRUE(slow.label.contains(QStringLiteral("KB/s"))) << slow.label.toStdString();
+    }
+    const auto change = ScreenDriver::changedBetween(fast.strip, slow.strip, strip);
+    ASSERT_TRUE(change.has_value()) << "the same on the screen at both rates";
+    const auto item = itemOnScreen();
+    ASSERT_TRUE(item.has_value());
+    // Within the item.
+    EXPECT_TRUE(item->bounds.adjusted(-2, -2, 2, 2).contains(change->bounds))
+        << "changed in " << change->bounds.x() << "," << change->bounds.y() << " "
+        << change->bounds.width() << "x" << change->bounds.height();
+    ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
+    expectCleanExit();
+}
+
 TEST_F(PanelEndToEndTest, SettingsFromThePanelsMenuOpensTheWindow)
 {
     ASSERT_FALSE(ScreenDriver::windowShown(QStringLiteral("Nimbrel Settings")));
@@ -390,6 +454,9 @@ TEST_F(PanelEndToEndTest, SettingsFromThePanelsMenuOpensTheWindow)
     EXPECT_TRUE(runEventLoopUntil(
         [] { return ScreenDriver::windowShown(QStringLiteral("Nimbrel Settings")); }, 10s));
     EXPECT_TRUE(ScreenDriver::windowHasIcon(QStringLiteral("Nimbrel Settings")));
+    // The class the menu entry's StartupWMClass names, so the desktop ties the two together.
+    EXPECT_EQ(ScreenDriver::windowClass(QStringLiteral("Nimbrel Settings")),
+              QStringLiteral("\"nimbrel\", \"Nimbrel\""));
     ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
     expectCleanExit();
 }

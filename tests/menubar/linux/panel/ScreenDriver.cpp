@@ -92,7 +92,12 @@ QImage ScreenDriver::grab(const QRect& area)
 std::optional<ScreenDriver::Change> ScreenDriver::changedSince(const QImage& before,
                                                                const QRect& area)
 {
-    const QImage now = grab(area);
+    return changedBetween(before, grab(area), area);
+}
+
+std::optional<ScreenDriver::Change>
+ScreenDriver::changedBetween(const QImage& before, const QImage& now, const QRect& area)
+{
     if (before.size() != now.size()) {
         return Change{area, area.center()};
     }
@@ -214,6 +219,13 @@ bool ScreenDriver::windowHasIcon(const QString& title)
     return run(QStringLiteral("xprop"),
                {QStringLiteral("-name"), title, QStringLiteral("_NET_WM_ICON")})
         .startsWith(QStringLiteral("_NET_WM_ICON(CARDINAL) ="));
+}
+
+QString ScreenDriver::windowClass(const QString& title)
+{
+    const QString line =
+        run(QStringLiteral("xprop"), {QStringLiteral("-name"), title, QStringLiteral("WM_CLASS")});
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
 }
 
 std::optional<QRect> ScreenDriver::clickForNewContent(const QPoint& point, int button,

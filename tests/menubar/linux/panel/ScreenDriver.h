@@ -35,6 +35,9 @@ public:
         bool operator==(const Change&) const = default;
     };
     static std::optional<Change> changedSince(const QImage& before, const QRect& area);
+    // Where two grabs of `area` differ.
+    static std::optional<Change> changedBetween(const QImage& before, const QImage& now,
+                                                const QRect& area);
     static QImage grab(const QRect& area);
 
     static bool click(const QPoint& point, int button);
@@ -52,6 +55,8 @@ public:
     static bool windowShown(const QString& title);
     // Whether that window gives taskbars and window switchers an icon (_NET_WM_ICON).
     static bool windowHasIcon(const QString& title);
+    // That window's WM_CLASS as xprop prints it: "instance", "class".
+    static QString windowClass(const QString& title);
 };
 
 } // namespace nimbrel::testing

@@ -7,7 +7,8 @@
 # gnome, the AppIndicator extension turned on). The test program starts the host's processes and
 # Nimbrel.
 #
-# Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|kde|trayer> <test program> <nimbrel program>
+# Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|kde|lxqt|trayer> <test program>
+#        <nimbrel program>
 # With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a screenshot of the screen with the
 # item, and with NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open.
 # Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool is a failure.
@@ -42,6 +43,7 @@ case "$host" in
         [ -f "$appindicator_extension/extension.js" ] || missing+=("GNOME's AppIndicator extension")
         ;;
     kde) tools+=(plasmashell kded5) ;;
+    lxqt) tools+=(lxqt-panel) ;;
     trayer) tools+=(trayer) ;;
     *) echo "unknown host $host" >&2; exit 2 ;;
 esac
@@ -66,6 +68,9 @@ chmod 700 "$scratch/runtime"
 panel_config=xfce4-panel.xml
 [ "$host" = xfce-tray ] && panel_config=xfce4-panel-tray.xml
 cp "$here/$panel_config" "$scratch/config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
+# Nimbrel measures the loopback interface, on which the test makes its flows.
+mkdir -p "$scratch/config/nimbrel"
+echo '{"measuredInterface": "lo"}' > "$scratch/config/nimbrel/preferences.json"
 mkdir -p "$scratch/config/glib-2.0/settings"
 cp "$here/settings.keyfile" "$scratch/config/glib-2.0/settings/keyfile"
 
@@ -78,6 +83,11 @@ if [ "$host" = gnome ]; then
         > /dev/null 2>&1 &
     system_bus_pid=$!
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/system_bus" LIBGL_ALWAYS_SOFTWARE=1
+fi
+if [ "$host" = lxqt ]; then
+    # As an LXQt session sets it, so that the panel finds Debian's default configuration.
+    screen=1024x600x24
+    export XDG_CONFIG_DIRS=/etc/xdg:/usr/share
 fi
 if [ "$host" = kde ]; then
     screen=1024x600x24

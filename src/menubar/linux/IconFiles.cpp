@@ -1,0 +1,85 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "IconFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace nimbrel {
+
+namespace {
+
+QString sizeFolder(int size)
+{
+    return QStringLiteral("hicolor/%1x%1/apps").arg(size);
+}
+
+} // namespace
+
+IconFiles::IconFiles()
+{
+    // The runtime folder is the user's alone and emptied at logout; Qt checks its owner and
+    // mode, and makes a private one under the temporary folder when the session names none.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) {
+        return;
+    }
+    // Of this process, so that a second Nimbrel (another display of the same user) keeps its own.
+    const QString folder =
+        runtime + QStringLiteral("/nimbrel-icons-%1").arg(QCoreApplication::applicationPid());
+    if (QDir().mkpath(folder) &&
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        m_folder = folder;
+    }
+}
+
+IconFiles::~IconFiles()
+{
+    if (!m_folder.isEmpty()) {
+        QDir(m_folder).removeRecursively();
+    }
+}
+
+bool IconFiles::write(const QString& name, const std::vector<QImage>& images)
+{
+    if (m_folder.isEmpty() || images.empty()) {
+        return false;
+    }
+    const QDir folder(m_folder);
+    const auto save = [&](const QString& path, const QImage& image) {
+        QSaveFile file(folder.filePath(path));
+        return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+    };
+    const QImage* largest = &images.front();
+    for (const QImage& image : images) {
+        const QString sized = sizeFolder(image.width());
+        if (!folder.mkpath(sized) ||
+            !save(sized + QLatin1Char('/') + name + QStringLiteral(".png"), image)) {
+            return false;
+        }
+        if (image.width() > largest->width()) {
+            largest = &image;
+        }
+    }
+    return save(name + QStringLiteral(".png"), *largest);
+}
+
+void IconFiles::remove(const QString& name)
+{
+    if (m_folder.isEmpty()) {
+        return;
+    }
+    const QString file = name + QStringLiteral(".png");
+    QDir folder(m_folder);
+    folder.remove(file);
+    QDirIterator sizes(folder.filePath(QStringLiteral("hicolor")),
+                       QDir::Dirs | QDir::NoDotAndDotDot);
+    while (sizes.hasNext()) {
+        QDir(sizes.next() + QStringLiteral("/apps")).remove(file);
+    }
+}
+
+} // namespace nimbrel

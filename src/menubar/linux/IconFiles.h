@@ -1,0 +1,34 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <vector>
+
+#include <QImage>
+#include <QString>
+
+namespace nimbrel {
+
+// Icons as image files that panels find by name, in a folder of this process's own under the
+// user's runtime folder ($XDG_RUNTIME_DIR), which the item names as its IconThemePath. Each icon
+// lies there as <name>.png (the largest image) and in hicolor/<n>x<n>/apps/<name>.png for every
+// size, the two forms hosts look in. The folder goes with the object.
+class IconFiles {
+public:
+    IconFiles();
+    ~IconFiles();
+    IconFiles(const IconFiles&) = delete;
+    IconFiles& operator=(const IconFiles&) = delete;
+
+    // The folder; empty when it could not be made.
+    const QString& folder() const { return m_folder; }
+    // Writes each of `images` (square, of different sizes) under `name`, each file replaced
+    // whole. False when a file could not be written.
+    bool write(const QString& name, const std::vector<QImage>& images);
+    void remove(const QString& name);
+
+private:
+    QString m_folder;
+};
+
+} // namespace nimbrel

@@ -1,0 +1,28 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string_view>
+
+namespace nimbrel {
+
+// What the panel behind the status-notifier watcher does with an item, known by the program that
+// owns the watcher's name. A program not known here is taken to draw icons only, as most hosts
+// do: the speed is then painted into the icon.
+struct PanelHost {
+    // Draws the item's text label (XAyatanaLabel) beside its icon.
+    bool drawsLabels = false;
+    // Recolours "-symbolic" icons to the panel's text colour; elsewhere a monochrome icon may
+    // vanish on a panel of its own colour, so the coloured logo is shown.
+    bool tintsSymbolicIcons = false;
+    // Shows the icon it finds by IconName and never IconPixmap: what the item shows must be a file
+    // in its IconThemePath.
+    bool needsIconName = false;
+
+    // `program` is the watcher owner's program file, with or without its folder.
+    static PanelHost ofProgram(std::string_view program);
+
+    friend bool operator==(const PanelHost&, const PanelHost&) = default;
+};
+
+} // namespace nimbrel

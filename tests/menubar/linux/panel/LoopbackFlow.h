@@ -1,0 +1,31 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <thread>
+
+namespace nimbrel::testing {
+
+// A steady TCP flow over the loopback interface at about `bytesPerSecond`, sent in twentieths of
+// a second between two sockets of this process, for as long as the object lives (two minutes at
+// most). Loopback counts every byte as received and as sent.
+class LoopbackFlow {
+public:
+    explicit LoopbackFlow(std::size_t bytesPerSecond);
+    ~LoopbackFlow();
+    LoopbackFlow(const LoopbackFlow&) = delete;
+    LoopbackFlow& operator=(const LoopbackFlow&) = delete;
+
+    bool isFlowing() const { return m_sending >= 0; }
+
+private:
+    int m_sending = -1;
+    int m_receiving = -1;
+    std::atomic<bool> m_stop = false;
+    std::thread m_sender;
+    std::thread m_receiver;
+};
+
+} // namespace nimbrel::testing
