@@ -5,9 +5,11 @@
 # same time: in a private network namespace whose default route leads over a veth pair, a flow of
 # about 1 Mbit/s changes the title every second (benchmarks/SteadyFlow.cpp). Side by side run
 # ifstat, the minimal sampler, the same sampler on Qt's event loop, `nimbrel --status-line`, and
-# the panel application twice, on an X server of its own that runs an XEmbed system tray
-# (trayer): once on a private session bus with a status-notifier watcher (the label path) and once
-# on one without (the tray fallback, which paints the title into the tray). The four programs that
+# the panel application three times, on an X server of its own that runs an XEmbed system tray
+# (trayer): twice on a private session bus with a status-notifier watcher, once showing the speed
+# as its label (the label path) and once painting it into its icon, which the watcher reads back
+# after each change (the painted icon), and once on a bus without a watcher (the tray fallback,
+# which paints the title into the tray). The four programs that
 # print lines each print into a pipe, as into a bar, read by a `cat` of its own. Each settles for
 # 5 s, then is measured over DURATION seconds (default 60): CPU time and context switches per
 # second over all its threads, resident and proportional memory, threads. ROUNDS rounds (default
@@ -82,10 +84,13 @@ bus() {
     "${inside[@]}" dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -s -d ' '
 }
 read -r watched_bus watched_bus_pid < <(bus)
+read -r painted_bus painted_bus_pid < <(bus)
 read -r bare_bus bare_bus_pid < <(bus)
-pids+=("$watched_bus_pid" "$bare_bus_pid")
-"${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$watched_bus" "$tools/status_notifier_watcher" &
-pids+=($!)
+pids+=("$watched_bus_pid" "$painted_bus_pid" "$bare_bus_pid")
+for watcher_bus in "$watched_bus" "$painted_bus"; do
+    "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$watcher_bus" "$tools/status_notifier_watcher" &
+    pids+=($!)
+done
 sleep 1
 
 # Nanoseconds on a CPU, summed over every thread (schedstat is exact; CPU ticks are 10 ms).
@@ -99,13 +104,18 @@ switches() {
 memory_kib() { awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { print r, p }' "/proc/$1/smaps_rollup"; }
 threads() { ls "/proc/$1/task" | wc -l; }
 
-mkdir -p "$scratch/watched" "$scratch/bare"
+# One panel shows the speed as its label, one paints it into its icon, which the watcher reads
+# after each change as an icon-only panel does.
+mkdir -p "$scratch/watched/nimbrel" "$scratch/painted/nimbrel" "$scratch/bare"
+echo '{"panelPresentation": "speedAsText"}' > "$scratch/watched/nimbrel/preferences.json"
+echo '{"panelPresentation": "speedInIcon"}' > "$scratch/painted/nimbrel/preferences.json"
 panel=(env -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$nimbrel")
 
 round() {
     local names=("ifstat 1" "minimal sampler" "minimal sampler on Qt's event loop"
-                 "nimbrel --status-line" "nimbrel, label path" "nimbrel, tray fallback"
-                 "bus daemon, label path" "bus daemon, tray fallback")
+                 "nimbrel --status-line" "nimbrel, label path" "nimbrel, painted icon"
+                 "nimbrel, tray fallback" "bus daemon, label path" "bus daemon, painted icon"
+                 "bus daemon, tray fallback")
     local started=()
     # Each writes into a pipe, so that all four pay the same for a line: written into a file, a
     # line costs its writer the file system's work (about 0.1× ifstat's CPU time on ext4), and
@@ -121,13 +131,16 @@ round() {
     "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$watched_bus" XDG_CONFIG_HOME="$scratch/watched" \
         "${panel[@]}" > /dev/null 2>&1 &
     started+=($!)
+    "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$painted_bus" XDG_CONFIG_HOME="$scratch/painted" \
+        "${panel[@]}" > /dev/null 2>&1 &
+    started+=($!)
     "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$bare_bus" XDG_CONFIG_HOME="$scratch/bare" \
         "${panel[@]}" > /dev/null 2>&1 &
     started+=($!)
     pids+=("${started[@]}")
     sleep "$settle"
     # ip netns exec and env hand over to the program itself: each pid is the measured process.
-    local measured=("${started[@]}" "$watched_bus_pid" "$bare_bus_pid")
+    local measured=("${started[@]}" "$watched_bus_pid" "$painted_bus_pid" "$bare_bus_pid")
     local before=() i
     for i in "${!measured[@]}"; do
         before+=("$(cpu_ns "${measured[$i]}") $(switches "${measured[$i]}")")

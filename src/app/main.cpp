@@ -99,8 +99,8 @@ int runPanel(int argc, char** argv)
     QApplication application(argc, argv);
     guard.reset();
     QApplication::setApplicationName(QStringLiteral("nimbrel"));
-    // Ties the settings window to the menu entry: its Wayland app id, and the WM_CLASS
-    // ("nimbrel", "Nimbrel") that the entry's StartupWMClass names on X.
+    // Ties the settings window to the menu entry: its Wayland app id, and on X the WM_CLASS
+    // ("nimbrel", "nimbrel", from the application's name) that the entry's StartupWMClass names.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(InstalledIcon::applicationName));
     // No display name: Qt would append it to every window title ("Nimbrel Settings — Nimbrel").
     // No application-wide window icon either: the settings window sets its own when it opens,

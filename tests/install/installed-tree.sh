@@ -64,8 +64,8 @@ done
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
 grep -qx "Exec=$prefix/bin/nimbrel" "$prefix/share/applications/$id.desktop" \
     || fail "the menu entry does not start the installed program"
-# The settings window's WM_CLASS is ("nimbrel", "Nimbrel"), its Wayland app id the entry's name.
-grep -qx "StartupWMClass=Nimbrel" "$prefix/share/applications/$id.desktop" \
+# The settings window's WM_CLASS is ("nimbrel", "nimbrel"), its Wayland app id the entry's name.
+grep -qx "StartupWMClass=nimbrel" "$prefix/share/applications/$id.desktop" \
     || fail "the menu entry does not name the settings window's class"
 grep -qx "Exec=$prefix/bin/nimbrel" "$prefix/share/dbus-1/services/$id.service" \
     || fail "the D-Bus service does not start the installed program"

@@ -19,7 +19,7 @@ QString sizeFolder(int size)
 
 } // namespace
 
-IconFiles::IconFiles()
+IconFiles::IconFiles(const QString& purpose)
 {
     // The runtime folder is the user's alone and emptied at logout; Qt checks its owner and
     // mode, and makes a private one under the temporary folder when the session names none.
@@ -29,7 +29,8 @@ IconFiles::IconFiles()
     }
     // Of this process, so that a second Nimbrel (another display of the same user) keeps its own.
     const QString folder =
-        runtime + QStringLiteral("/nimbrel-icons-%1").arg(QCoreApplication::applicationPid());
+        runtime +
+        QStringLiteral("/nimbrel-%1-%2").arg(purpose).arg(QCoreApplication::applicationPid());
     if (QDir().mkpath(folder) &&
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         m_folder = folder;

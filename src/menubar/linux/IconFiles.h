@@ -15,7 +15,8 @@ namespace nimbrel {
 // size, the two forms hosts look in. The folder goes with the object.
 class IconFiles {
 public:
-    IconFiles();
+    // `purpose` tells the folders of one process apart.
+    explicit IconFiles(const QString& purpose);
     ~IconFiles();
     IconFiles(const IconFiles&) = delete;
     IconFiles& operator=(const IconFiles&) = delete;

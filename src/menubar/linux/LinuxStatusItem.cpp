@@ -4,8 +4,13 @@
 
 #include "StatusNotifierItem.h"
 #include "TrayIconStatusItem.h"
+#include "XAppStatusIcon.h"
+
+#include <algorithm>
 
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 
 namespace nimbrel {
@@ -26,6 +31,26 @@ LinuxStatusItem::LinuxStatusItem(QDBusConnection connection, FallbackFactory fal
         m_fallbackTimer.start();
         return;
     }
+    // An XApp status applet announces itself with a name in its namespace.
+    m_monitorWatcher = new QDBusServiceWatcher(
+        QString::fromLatin1(XAppStatusIcon::monitorNamespace) + QLatin1Char('*'), m_connection,
+        QDBusServiceWatcher::WatchForRegistration, this);
+    connect(m_monitorWatcher, &QDBusServiceWatcher::serviceRegistered, this,
+            &LinuxStatusItem::showXAppStatusIcon);
+    auto* names = new QDBusPendingCallWatcher(
+        m_connection.interface()->asyncCall(QStringLiteral("ListNames")), this);
+    connect(names, &QDBusPendingCallWatcher::finished, this, [this, names] {
+        names->deleteLater();
+        const QString prefix =
+            QString::fromLatin1(XAppStatusIcon::monitorNamespace) + QLatin1Char('.');
+        const QDBusPendingReply<QStringList> reply = *names;
+        const QStringList found = reply.isError() ? QStringList() : reply.value();
+        if (std::any_of(found.begin(), found.end(),
+                        [&](const QString& name) { return name.startsWith(prefix); })) {
+            showXAppStatusIcon();
+        }
+    });
+
     const QString watcher = QString::fromLatin1(StatusNotifierItem::watcherService);
     m_watcherWatcher = new QDBusServiceWatcher(watcher, m_connection,
                                                QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -51,9 +76,30 @@ void LinuxStatusItem::watcherOwnerChanged(const QString& newOwner)
     m_fallback.reset();
 }
 
+void LinuxStatusItem::showXAppStatusIcon()
+{
+    if (m_xappStatusIcon) {
+        return;
+    }
+    m_xappStatusIcon = std::make_unique<XAppStatusIcon>(m_connection);
+    m_xappStatusIcon->setPresentation(m_presentation);
+    if (m_menu) {
+        m_xappStatusIcon->setMenu(*m_menu);
+    }
+    m_xappStatusIcon->setTitle(m_runs, m_plainText);
+    m_xappStatusIcon->setToolTip(m_toolTip);
+    const bool shown = m_xappStatusIcon->show();
+    m_statusNotifierItem->setXAppIconShown(shown);
+    if (shown) {
+        // The applet shows the item: a tray icon beside it would be a second copy.
+        m_fallbackTimer.stop();
+        m_fallback.reset();
+    }
+}
+
 void LinuxStatusItem::showFallback()
 {
-    if (m_fallback) {
+    if (m_fallback || (m_xappStatusIcon && m_xappStatusIcon->isShown())) {
         return;
     }
     m_fallback = m_makeFallback();
@@ -69,6 +115,9 @@ void LinuxStatusItem::setMenu(MenuModel menu)
 {
     m_menu = menu;
     m_statusNotifierItem->setMenu(menu);
+    if (m_xappStatusIcon) {
+        m_xappStatusIcon->setMenu(menu);
+    }
     if (m_fallback) {
         m_fallback->setMenu(std::move(menu));
     }
@@ -79,6 +128,9 @@ void LinuxStatusItem::setTitle(const std::vector<TitleRun>& runs, const std::str
     m_runs = runs;
     m_plainText = plainText;
     m_statusNotifierItem->setTitle(runs, plainText);
+    if (m_xappStatusIcon) {
+        m_xappStatusIcon->setTitle(runs, plainText);
+    }
     if (m_fallback) {
         m_fallback->setTitle(runs, plainText);
     }
@@ -94,6 +146,9 @@ void LinuxStatusItem::setToolTip(const std::string& toolTip)
 {
     m_toolTip = toolTip;
     m_statusNotifierItem->setToolTip(toolTip);
+    if (m_xappStatusIcon) {
+        m_xappStatusIcon->setToolTip(toolTip);
+    }
     if (m_fallback) {
         m_fallback->setToolTip(toolTip);
     }
@@ -103,6 +158,9 @@ void LinuxStatusItem::setPresentation(PanelPresentation presentation)
 {
     m_presentation = presentation;
     m_statusNotifierItem->setPresentation(presentation);
+    if (m_xappStatusIcon) {
+        m_xappStatusIcon->setPresentation(presentation);
+    }
     if (m_fallback) {
         m_fallback->setPresentation(presentation);
     }

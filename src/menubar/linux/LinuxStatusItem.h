@@ -18,10 +18,13 @@ class QDBusServiceWatcher;
 namespace nimbrel {
 
 class StatusNotifierItem;
+class XAppStatusIcon;
 
 // The status item on Linux: a StatusNotifierItem while a watcher is on the session bus, and a
 // tray icon while none is. The fallback waits a moment before it appears, so that a panel that
 // restarts (its watcher leaving and coming back) does not make an icon flash in another tray.
+// Where an XApp status applet runs (Cinnamon's panel), an XApp status icon shows the item there
+// natively, with its label, in place of the status-notifier item that applet would get.
 class LinuxStatusItem : public QObject, public StatusItemPresenting {
     Q_OBJECT
 
@@ -41,16 +44,21 @@ public:
     void setPresentation(PanelPresentation presentation) override;
 
     StatusNotifierItem* statusNotifierItem() const { return m_statusNotifierItem.get(); }
+    // While an XApp status applet is on the bus.
+    XAppStatusIcon* xappStatusIcon() const { return m_xappStatusIcon.get(); }
     // The tray icon, while it stands in.
     StatusItemPresenting* fallback() const { return m_fallback.get(); }
 
 private:
     void watcherOwnerChanged(const QString& newOwner);
     void showFallback();
+    void showXAppStatusIcon();
 
     QDBusConnection m_connection;
     FallbackFactory m_makeFallback;
     std::unique_ptr<StatusNotifierItem> m_statusNotifierItem;
+    std::unique_ptr<XAppStatusIcon> m_xappStatusIcon;
+    QDBusServiceWatcher* m_monitorWatcher = nullptr;
     std::unique_ptr<StatusItemPresenting> m_fallback;
     QDBusServiceWatcher* m_watcherWatcher = nullptr;
     QTimer m_fallbackTimer;

@@ -18,6 +18,12 @@ struct PanelHost {
     // Shows the icon it finds by IconName and never IconPixmap: what the item shows must be a file
     // in its IconThemePath.
     bool needsIconName = false;
+    // Calls Activate on a left click and opens nothing itself when that fails, as Plasma does:
+    // the item opens its own menu where the click was.
+    bool leavesTheMenuToTheItem = false;
+    // Passes status-notifier items on to the XApp status applets, which show Nimbrel's own XApp
+    // status icon as well: registering with it would show the item twice.
+    bool bridgesToXAppApplets = false;
 
     // `program` is the watcher owner's program file, with or without its folder.
     static PanelHost ofProgram(std::string_view program);

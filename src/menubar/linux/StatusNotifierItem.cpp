@@ -4,6 +4,7 @@
 
 #include "CompactTitleIcon.h"
 #include "IconFiles.h"
+#include "PopupMenu.h"
 #include "base/FileContents.h"
 #include "base/InstalledIcon.h"
 #include "menubar/AppIcon.h"
@@ -247,6 +248,9 @@ void StatusNotifierItem::findHostAndRegister(const QString& watcherOwner)
 
 void StatusNotifierItem::registerWithWatcher()
 {
+    if (m_xappIconShown && m_host.bridgesToXAppApplets) {
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(watcherService), watcherPath, QString::fromLatin1(watcherService),
         QStringLiteral("RegisterStatusNotifierItem"));
@@ -302,6 +306,8 @@ void StatusNotifierItem::checkRegistration()
 
 void StatusNotifierItem::setMenu(MenuModel menu)
 {
+    m_popupMenu.reset();
+    m_menuModel = menu;
     if (m_menu) {
         m_menu->setMenu(std::move(menu));
     }
@@ -417,7 +423,7 @@ void StatusNotifierItem::paintedIconChanged()
 IconFiles* StatusNotifierItem::iconFiles() const
 {
     if (!m_iconFiles) {
-        m_iconFiles = std::make_unique<IconFiles>();
+        m_iconFiles = std::make_unique<IconFiles>(QStringLiteral("icons"));
     }
     return m_iconFiles.get();
 }
@@ -555,8 +561,21 @@ void StatusNotifierItem::refuseActivation()
     }
 }
 
-void StatusNotifierItem::Activate(int, int)
+void StatusNotifierItem::Activate(int x, int y)
 {
+    if (m_host.leavesTheMenuToTheItem && m_menuModel) {
+        // Made on the first such click: most hosts open the menu themselves.
+        if (!m_popupMenu) {
+            m_popupMenu = PopupMenu::make(*m_menuModel, this);
+        }
+        // On a later turn: the host waits for this answer, and a menu grabs the pointer.
+        QTimer::singleShot(0, this, [this, at = QPoint(x, y)] {
+            if (m_popupMenu && !m_popupMenu->isVisible()) {
+                m_popupMenu->popup(at);
+            }
+        });
+        return;
+    }
     refuseActivation();
 }
 

@@ -18,6 +18,7 @@
 #include <QObject>
 
 class QDBusServiceWatcher;
+class QMenu;
 
 namespace nimbrel {
 
@@ -105,6 +106,11 @@ public:
     PanelPresentation shownPresentation() const;
     // The folder of the painted icons' files, while a host needs them.
     QString iconFilesFolder() const;
+    // Whether the XApp applets show Nimbrel's own XApp status icon; the item then keeps out of
+    // the watcher that passes status-notifier items on to them.
+    void setXAppIconShown(bool shown) { m_xappIconShown = shown; }
+    // Whether a watcher has taken the item.
+    bool isWatched() const { return m_watched; }
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("nimbrel"); }
@@ -167,6 +173,9 @@ private:
     // watcher reads every property when the item registers.
     bool m_watched = false;
     std::unique_ptr<DBusMenuExporter> m_menu;
+    // The same menu, opened by the item itself for hosts that leave it to the item.
+    std::optional<MenuModel> m_menuModel;
+    std::unique_ptr<QMenu> m_popupMenu;
     QDBusServiceWatcher* m_watcherWatcher = nullptr;
     QString m_label;
     // The label guide, in the UTF-8 sent with every label.
@@ -186,6 +195,7 @@ private:
     // The file name of the painted icon now shown, and a count that makes each new one unique.
     QString m_paintedName;
     quint64 m_paintedCount = 0;
+    bool m_xappIconShown = false;
 };
 
 } // namespace nimbrel

@@ -3,13 +3,12 @@
 #include "TrayIconStatusItem.h"
 
 #include "CompactTitleIcon.h"
+#include "PopupMenu.h"
 #include "SystemTraySlot.h"
 #include "menubar/AppIcon.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QMenu>
 #include <QPalette>
 #include <QStyle>
@@ -53,26 +52,7 @@ TrayIconStatusItem::~TrayIconStatusItem()
 
 void TrayIconStatusItem::setMenu(MenuModel model)
 {
-    auto menu = std::make_unique<QMenu>();
-    menu->setTitle(QString::fromStdString(model.title));
-    for (auto& item : model.items) {
-        if (item.kind == MenuModel::Item::Kind::separator) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(QString::fromStdString(item.label));
-        if (!item.shortcutKey.empty()) {
-            action->setShortcut(
-                QKeySequence(QStringLiteral("Ctrl+") + QString::fromStdString(item.shortcutKey)));
-        }
-        if (item.action) {
-            // On a later turn: the action may end the program and delete this menu, which is
-            // still handling the click that triggered it.
-            QObject::connect(action, &QAction::triggered, this,
-                             [this, run = item.action] { QTimer::singleShot(0, this, run); });
-        }
-    }
-    m_menu = std::move(menu);
+    m_menu = PopupMenu::make(model, this);
 }
 
 void TrayIconStatusItem::setTitle(const std::vector<TitleRun>& runs, const std::string&)

@@ -3,11 +3,20 @@
 #include "menubar/linux/LinuxStatusItem.h"
 
 #include "menubar/FakeStatusItem.h"
+#include "menubar/MenuBarContent.h"
+#include "menubar/MenuLayout.h"
 #include "menubar/linux/StatusNotifierItem.h"
+#include "menubar/linux/XAppStatusIcon.h"
 #include "support/AsyncTesting.h"
 #include "support/SessionBus.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QFileInfo>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
@@ -109,3 +118,120 @@ TEST_F(LinuxStatusItemTest, APanelRestartDoesNotFlashTheTray)
 }
 
 } // namespace
+
+// Where an XApp status applet runs (Cinnamon's), the item shows itself to it natively: listed by
+// its object manager with its label and icon, changes told with PropertiesChanged, and a click
+// passed on with its place opens the menu there.
+class PropertiesRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QVariantMap> changes;
+
+public Q_SLOTS:
+    void changed(const QString&, const QVariantMap& properties, const QStringList&)
+    {
+        changes.append(properties);
+    }
+};
+
+TEST_F(LinuxStatusItemTest, AnXAppAppletShowsTheItemNativelyWithItsLabel)
+{
+    const QString monitor = QStringLiteral("org.x.StatusIconMonitor.cinnamon_0");
+    ASSERT_TRUE(panel.registerService(monitor));
+    makeItem();
+    int settings = 0;
+    item->setMenu(MenuBarMenuBuilder::buildMenu([&] { ++settings; }, {}));
+    const auto title = [](const std::string& download) {
+        return MenuBarRenderer::render(
+            MenuBarContent{DisplayMode::bothDirections, BothDirectionsStyle::separateSpeeds,
+                           SingleDirectionArrowStyle::withArrow, download, "2 KB/s"});
+    };
+    item->setTitle(title("1 KB/s"), "↓ 1 KB/s    ↑ 2 KB/s");
+    item->setToolTip("↓ 1 KB/s    ↑ 2 KB/s\nMeasuring eth0");
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return item->xappStatusIcon() && item->xappStatusIcon()->isShown(); }));
+    const QString service = item->xappStatusIcon()->serviceName();
+    // No status-notifier watcher, but no tray icon either: the applet shows the item.
+    runFor(150ms);
+    EXPECT_EQ(tray->created, 0);
+    EXPECT_TRUE(service.startsWith(QStringLiteral("org.x.StatusIcon.")));
+    EXPECT_EQ(service.count(QLatin1Char('.')), 3) << "four parts, as the applets require";
+
+    const auto call = [&](const QString& path, const QString& interface, const QString& method,
+                          const QVariantList& arguments = {}) {
+        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = panel.asyncCall(message);
+        runEventLoopUntil([&] { return pending.isFinished(); });
+        return pending.reply();
+    };
+    const QDBusMessage objects = call(QStringLiteral("/org/x/StatusIcon"),
+                                      QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                                      QStringLiteral("GetManagedObjects"));
+    ASSERT_EQ(objects.type(), QDBusMessage::ReplyMessage) << objects.errorMessage().toStdString();
+    const auto managed = qdbus_cast<DBusManagedObjects>(objects.arguments().at(0));
+    ASSERT_EQ(managed.size(), 1);
+    const QDBusObjectPath path = managed.firstKey();
+    const QVariantMap properties = managed.first().value(QStringLiteral("org.x.StatusIcon"));
+    EXPECT_EQ(properties.value(QStringLiteral("Label")).toString(),
+              QStringLiteral("↓ 1 KB/s    ↑ 2 KB/s"));
+    EXPECT_EQ(properties.value(QStringLiteral("TooltipText")).toString(),
+              QStringLiteral("↓ 1 KB/s    ↑ 2 KB/s\nMeasuring eth0"));
+    EXPECT_TRUE(properties.value(QStringLiteral("Visible")).toBool());
+    // From a build folder, the logo as a file, by its path.
+    const QString icon = properties.value(QStringLiteral("IconName")).toString();
+    EXPECT_TRUE(QFileInfo(icon).isFile()) << icon.toStdString();
+
+    PropertiesRecorder recorder;
+    ASSERT_TRUE(panel.connect(service, path.path(),
+                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                              QStringLiteral("PropertiesChanged"), &recorder,
+                              SLOT(changed(QString, QVariantMap, QStringList))));
+    item->setTitle(title("5 KB/s"), "↓ 5 KB/s    ↑ 2 KB/s");
+    ASSERT_TRUE(runEventLoopUntil([&] { return !recorder.changes.isEmpty(); }));
+    EXPECT_EQ(recorder.changes.back().value(QStringLiteral("Label")).toString(),
+              QStringLiteral("↓ 5 KB/s    ↑ 2 KB/s"));
+
+    // The speed in the icon: no label, and a painted file under a new path.
+    recorder.changes.clear();
+    item->setPresentation(PanelPresentation::speedInIcon);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !recorder.changes.isEmpty(); }));
+    const QVariantMap inIcon = recorder.changes.back();
+    EXPECT_TRUE(inIcon.contains(QStringLiteral("Label")));
+    EXPECT_TRUE(inIcon.value(QStringLiteral("Label")).toString().isEmpty());
+    const QString painted = inIcon.value(QStringLiteral("IconName")).toString();
+    EXPECT_NE(painted, icon);
+    EXPECT_TRUE(QFileInfo(painted).isFile()) << painted.toStdString();
+
+    // A primary click on an applet along the bottom of the screen.
+    const QDBusMessage release = call(path.path(), QStringLiteral("org.x.StatusIcon"),
+                                      QStringLiteral("ButtonRelease"), {40, 500, 1U, 0U, 3});
+    EXPECT_EQ(release.type(), QDBusMessage::ReplyMessage) << release.errorMessage().toStdString();
+    ASSERT_TRUE(runEventLoopUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_LE(menu->geometry().bottom(), 500) << "above the point, away from the panel";
+    menu->actions().at(0)->trigger();
+    menu->hide();
+    runFor(50ms);
+    EXPECT_EQ(settings, 1);
+
+    // The item leaves the bus with the program.
+    item.reset();
+    runFor(100ms);
+    EXPECT_FALSE(panel.interface()->isServiceRegistered(service).value());
+}
+
+// An applet that starts after Nimbrel (Cinnamon restarted) finds the item too.
+TEST_F(LinuxStatusItemTest, AnXAppAppletThatStartsLaterShowsTheItem)
+{
+    makeItem();
+    runFor(100ms);
+    EXPECT_EQ(item->xappStatusIcon(), nullptr) << "nothing on the bus for no applet";
+    ASSERT_TRUE(panel.registerService(QStringLiteral("org.x.StatusIconMonitor.cinnamon_0")));
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return item->xappStatusIcon() && item->xappStatusIcon()->isShown(); }));
+}
+
+#include "LinuxStatusItemTest.moc"

@@ -8,6 +8,8 @@
 #include "support/AsyncTesting.h"
 #include "support/SessionBus.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -15,6 +17,7 @@
 #include <QDBusVariant>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
@@ -276,6 +279,27 @@ TEST_F(StatusNotifierItemTest, RegistersAndShowsItsLabelAndMenu)
     }
     EXPECT_EQ(settings, 1);
     EXPECT_EQ(quits, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // LXQt's panel and Cinnamon's watcher open nothing themselves: the item opens its menu where
+    // the click was.
+    item->setHost(PanelHost{.leavesTheMenuToTheItem = true});
+    QDBusMessage activate =
+        QDBusMessage::createMethodCall(service, itemPath, sni, QStringLiteral("Activate"));
+    activate << 40 << 30;
+    EXPECT_EQ(callAndWait(*host, activate).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(runEventLoopUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    std::vector<std::string> popupLines;
+    for (const QAction* action : popup->actions()) {
+        popupLines.push_back(action->isSeparator() ? "---" : action->text().toStdString());
+    }
+    EXPECT_EQ(popupLines, nimbrel::testing::expectedMenuLines);
+    popup->actions().at(0)->trigger();
+    popup->hide();
+    settle();
+    EXPECT_EQ(settings, 2);
 
     // Gone from the bus with the object.
     item.reset();
@@ -356,27 +380,24 @@ TEST(PanelHost, IsKnownByTheWatchersProgram)
 {
     struct Case {
         const char* program;
-        bool drawsLabels;
-        bool tintsSymbolicIcons;
-        bool needsIconName;
+        PanelHost host;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"/usr/bin/gnome-shell", true, true, false},
+             {"/usr/bin/gnome-shell", {.drawsLabels = true, .tintsSymbolicIcons = true}},
              {"/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service",
-              true, false, true},
-             {"kded5", false, true, false},
-             {"/usr/bin/plasmashell", false, true, false},
-             {"lxqt-panel", false, false, true},
-             {"/usr/bin/xfce4-panel", false, false, false},
-             {"waybar", false, false, false},
-             {"", false, false, false},
+              {.drawsLabels = true, .needsIconName = true}},
+             {"kded5", {.tintsSymbolicIcons = true}},
+             {"/usr/bin/plasmashell", {.tintsSymbolicIcons = true}},
+             {"lxqt-panel", {.needsIconName = true, .leavesTheMenuToTheItem = true}},
+             {"/usr/libexec/xapps/xapp-sn-watcher",
+              {.leavesTheMenuToTheItem = true, .bridgesToXAppApplets = true}},
+             {"/usr/bin/xfce4-panel", {}},
+             {"waybar", {}},
+             {"", {}},
              // Only the program's own name counts, not a folder named like a host.
-             {"/opt/gnome-shell/bin/my-panel", false, false, false},
+             {"/opt/gnome-shell/bin/my-panel", {}},
          }) {
-        const PanelHost host = PanelHost::ofProgram(c.program);
-        EXPECT_EQ(host.drawsLabels, c.drawsLabels) << c.program;
-        EXPECT_EQ(host.tintsSymbolicIcons, c.tintsSymbolicIcons) << c.program;
-        EXPECT_EQ(host.needsIconName, c.needsIconName) << c.program;
+        EXPECT_EQ(PanelHost::ofProgram(c.program), c.host) << c.program;
     }
 }
 

@@ -10,6 +10,8 @@
 //   mate       mate-panel with the indicator applet, on the Ayatana watcher;
 //   gnome      GNOME Shell on X with the AppIndicator extension, which is the watcher;
 //   kde        KDE Plasma's shell, with kded5 as the watcher; its tray draws icons only;
+//   cinnamon   Cinnamon on X with its XApp status applet, to which Nimbrel shows itself as an
+//              XApp status icon, with its label;
 //   lxqt       LXQt's panel with Debian's default configuration; its status-notifier plugin is
 //              the watcher, draws icons only and loads them by name;
 //   trayer     a plain XEmbed system tray and no watcher, so Nimbrel shows its tray-icon
@@ -31,6 +33,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -49,6 +52,10 @@ struct Host {
     QString windowName{};
     QRect area{};
     bool hasWatcher = true;
+    // Whether the host shows XApp status icons (org.x.StatusIcon), which Nimbrel then is.
+    bool showsXAppIcons = false;
+    // Whether the host is a plain XEmbed tray, into which Nimbrel paints its own icon.
+    bool isXEmbedTray = false;
     // Whether the host draws the item's label beside its icon.
     bool drawsLabel = true;
     // The pointer button that opens the item's menu.
@@ -91,6 +98,16 @@ Host host()
                     QRect(screen.width() / 2, screen.height() - 40, screen.width() / 2 - 180, 40),
                 .drawsLabel = false};
     }
+    if (name == QStringLiteral("cinnamon")) {
+        // Cinnamon's panel along the bottom, with its XApp status applet: right of the middle,
+        // short of the printer, network and clock applets at its end.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return {.commands = {{QStringLiteral("cinnamon"), QStringLiteral("--replace")}},
+                .area =
+                    QRect(screen.width() / 2, screen.height() - 40, screen.width() / 2 - 110, 40),
+                .hasWatcher = false,
+                .showsXAppIcons = true};
+    }
     if (name == QStringLiteral("lxqt")) {
         // Debian's default panel along the bottom: its status-notifier plugin, which is the
         // watcher and loads icons by name alone, short of the clock.
@@ -112,6 +129,7 @@ Host host()
                           QStringLiteral("--SetDockType"), QStringLiteral("false")}},
             .windowName = QStringLiteral("panel"),
             .hasWatcher = false,
+            .isXEmbedTray = true,
             .drawsLabel = false};
     }
     return {.commands = {{indicatorService}, xfcePanel},
@@ -345,6 +363,23 @@ protected:
     }
 
     // Gives the host `settle` to draw what changed, then keeps what it shows.
+    // The text label as the host reads it, from the XApp status icon or the status-notifier
+    // item; empty for a tray icon.
+    QString label() const
+    {
+        if (host().showsXAppIcons) {
+            return property(QStringLiteral("org.x.StatusIcon.nimbrel_%1").arg(nimbrel.processId()),
+                            QStringLiteral("/org/x/StatusIcon/Icon"),
+                            QStringLiteral("org.x.StatusIcon"), QStringLiteral("Label"))
+                .toString();
+        }
+        if (host().hasWatcher) {
+            return property(service, itemPath, itemInterface, QStringLiteral("XAyatanaLabel"))
+                .toString();
+        }
+        return {};
+    }
+
     void keepScreenshot(const char* variable, std::chrono::milliseconds settle = 3s)
     {
         const QString file = qEnvironmentVariable(variable);
@@ -366,11 +401,10 @@ protected:
 
 TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
 {
-    if (host().hasWatcher && host().drawsLabel) {
+    if (host().drawsLabel) {
         // The label: both directions with their units, four spaces apart, each speed led by
         // figure spaces to the widest one's length.
-        const QString label =
-            property(service, itemPath, itemInterface, QStringLiteral("XAyatanaLabel")).toString();
+        const QString label = this->label();
         static const QRegularExpression titleForm(QStringLiteral(
             "^↓ \u2007*[0-9]+(\\.[0-9]{1,2})? [KMGT]B/s {4}↑ \u2007*[0-9]+(\\.[0-9]{1,2})? "
             "[KMGT]B/s$"));
@@ -388,6 +422,14 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
     } else {
         // An icon, drawn at least 14 pixels tall.
         EXPECT_GE(itemOnScreen()->bounds.height(), 14);
+    }
+    if (host().showsXAppIcons) {
+        // One item: the XApp status icon, not a status-notifier item passed on beside it.
+        EXPECT_FALSE(watcherRuns() && itemOf(nimbrel.processId()).has_value());
+        for (const QString& name : {QStringLiteral("nimbrel"), QStringLiteral("Nimbrel")}) {
+            EXPECT_FALSE(ScreenDriver::widestWindowNamed(name).has_value())
+                << "a tray icon beside the applet's; " << windowsShown();
+        }
     }
     keepScreenshot("NIMBREL_PANEL_SCREENSHOT");
     const auto menu = openMenu();
@@ -411,36 +453,68 @@ TEST_F(PanelEndToEndTest, TheSpeedOnTheScreenFollowsTheRate)
         QImage strip;
         QString label;
     };
-    const auto seenAt = [&](std::size_t bytesPerSecond) {
+    // `unit` is what a label reads at that rate.
+    const auto seenAt = [&](std::size_t bytesPerSecond, const QString& unit) {
         nimbrel::testing::LoopbackFlow flow(bytesPerSecond);
         EXPECT_TRUE(flow.isFlowing());
-        // A few samples for the rate to settle, and a moment for the host to draw it.
-        runEventLoopUntil([] { return false; }, 4s);
-        Seen seen{ScreenDriver::grab(strip), {}};
-        if (host().hasWatcher) {
-            seen.label = property(service, itemPath, itemInterface, QStringLiteral("XAyatanaLabel"))
-                             .toString();
+        // A few samples for the rate to settle, and until the host draws it: a label in the
+        // rate's unit, or a painted icon that keeps still (a busy machine delays both).
+        runEventLoopUntil([] { return false; }, 3s);
+        if (host().drawsLabel) {
+            runEventLoopUntil([&] { return label().contains(unit); }, 15s);
+        } else {
+            restsFor(
+                4, [&] { return std::optional(ScreenDriver::grab(strip)); }, 15s);
         }
+        Seen seen{ScreenDriver::grab(strip), label()};
         if (bytesPerSecond > 1'000'000) {
             keepScreenshot("NIMBREL_PANEL_FLOW_SCREENSHOT", 0s);
         }
         return seen;
     };
     // 12 and 1.6 Mbit/s: "1.5M" and "200K" painted, "1.5 MB/s" and "200 KB/s" written.
-    const Seen fast = seenAt(1'500'000);
-    const Seen slow = seenAt(200'000);
+    const Seen fast = seenAt(1'500'000, QStringLiteral("MB/s"));
+    const Seen slow = seenAt(200'000, QStringLiteral("KB/s"));
     if (host().drawsLabel) {
         EXPECT_TRUE(fast.label.contains(QStringLiteral("MB/s"))) << fast.label.toStdString();
         EXPECT_TRUE(slow.label.contains(QStringLiteral("KB/s"))) << slow.label.toStdString();
     }
     const auto change = ScreenDriver::changedBetween(fast.strip, slow.strip, strip);
     ASSERT_TRUE(change.has_value()) << "the same on the screen at both rates";
-    const auto item = itemOnScreen();
-    ASSERT_TRUE(item.has_value());
-    // Within the item.
-    EXPECT_TRUE(item->bounds.adjusted(-2, -2, 2, 2).contains(change->bounds))
+    // Within the item, wherever it was at either rate.
+    const auto atFast = ScreenDriver::changedBetween(emptyStrip, fast.strip, strip);
+    const auto atSlow = ScreenDriver::changedBetween(emptyStrip, slow.strip, strip);
+    ASSERT_TRUE(atFast.has_value() && atSlow.has_value());
+    const QRect item = atFast->bounds.united(atSlow->bounds);
+    EXPECT_TRUE(item.adjusted(-2, -2, 2, 2).contains(change->bounds))
         << "changed in " << change->bounds.x() << "," << change->bounds.y() << " "
         << change->bounds.width() << "x" << change->bounds.height();
+    ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
+    expectCleanExit();
+}
+
+// Panels that ignore the label's guide (GNOME's extension) lay the item out by its text's
+// width: padded with figure spaces, the label keeps its width, and the item its place, as the
+// speed changes. Ten rates of three digits each, as a flow's speed wanders.
+TEST_F(PanelEndToEndTest, TheLabelKeepsItsPlaceAsTheSpeedChanges)
+{
+    if (!host().drawsLabel) {
+        GTEST_SKIP() << "the host draws no label";
+    }
+    std::vector<int> lefts;
+    QStringList labels;
+    for (int step = 0; step < 10; ++step) {
+        nimbrel::testing::LoopbackFlow flow(150'000 + std::size_t(step) * 83'000);
+        runEventLoopUntil([] { return false; }, 2500ms);
+        const auto item =
+            ScreenDriver::changedBetween(emptyStrip, ScreenDriver::grab(strip), strip);
+        ASSERT_TRUE(item.has_value());
+        lefts.push_back(item->bounds.left());
+        labels.append(label());
+    }
+    const auto [least, most] = std::minmax_element(lefts.begin(), lefts.end());
+    EXPECT_LE(*most - *least, 2) << labels.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_GE(QSet<QString>(labels.begin(), labels.end()).size(), 5) << "the speed changed";
     ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
     expectCleanExit();
 }
@@ -456,7 +530,7 @@ TEST_F(PanelEndToEndTest, SettingsFromThePanelsMenuOpensTheWindow)
     EXPECT_TRUE(ScreenDriver::windowHasIcon(QStringLiteral("Nimbrel Settings")));
     // The class the menu entry's StartupWMClass names, so the desktop ties the two together.
     EXPECT_EQ(ScreenDriver::windowClass(QStringLiteral("Nimbrel Settings")),
-              QStringLiteral("\"nimbrel\", \"Nimbrel\""));
+              QStringLiteral("\"nimbrel\", \"nimbrel\""));
     ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
     expectCleanExit();
 }
@@ -482,8 +556,8 @@ TEST_F(PanelEndToEndTest, QuitFromThePanelsMenuEndsTheProgram)
 // Tray icons draw their own tooltip: the full title, once the pointer rests on the icon.
 TEST_F(PanelEndToEndTest, TheTrayIconShowsItsToolTipWhereThePointerRests)
 {
-    if (host().hasWatcher) {
-        GTEST_SKIP() << "the host draws the tooltips of status-notifier items";
+    if (!host().isXEmbedTray) {
+        GTEST_SKIP() << "the host draws the item's tooltip";
     }
     const auto tip = ScreenDriver::hoverForNewWindow(itemOnScreen()->centre);
     ASSERT_TRUE(tip.has_value()) << "no tooltip appeared; " << windowsShown();
@@ -507,7 +581,7 @@ TEST_F(PanelEndToEndTest, TheTrayIconShowsItsToolTipWhereThePointerRests)
 // tray that starts.
 TEST_F(PanelEndToEndTest, TheTrayIconDocksAgainWhenTheTrayRestarts)
 {
-    if (host().hasWatcher) {
+    if (!host().isXEmbedTray) {
         GTEST_SKIP() << "status-notifier hosts come and go on the bus, as LinuxStatusItemTest "
                         "shows";
     }

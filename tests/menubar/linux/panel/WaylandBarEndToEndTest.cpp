@@ -5,6 +5,7 @@
 // wayland-bar-end-to-end.sh provides. The bar is read with grim, as a screenshot tool sees it.
 // The headless compositor has no pointer that a test could move, so the menu is not clicked
 // here; the X panels' test clicks the same menu.
+#include "LoopbackFlow.h"
 #include "WatcherQueries.h"
 #include "support/AsyncTesting.h"
 
@@ -107,6 +108,31 @@ TEST(WaylandBarEndToEndTest, TheItemAppearsInTheBarsTrayAndLeavesItOnQuit)
     if (const QString file = qEnvironmentVariable("NIMBREL_PANEL_SCREENSHOT"); !file.isEmpty()) {
         grabTray().save(file);
     }
+
+    // The speed is painted into the icon (waybar draws no label): with flows over the loopback
+    // interface, which Nimbrel measures here, the tray shows something else at each rate.
+    const auto trayAt = [&](std::size_t bytesPerSecond) {
+        nimbrel::testing::LoopbackFlow flow(bytesPerSecond);
+        EXPECT_TRUE(flow.isFlowing());
+        QImage tray;
+        // A few seconds for the rate to settle, then until the icon keeps still for a second.
+        runEventLoopUntil([] { return false; }, 3s);
+        runEventLoopUntil(
+            [&] {
+                const QImage before = std::exchange(tray, grabTray());
+                runEventLoopUntil([] { return false; }, 1s);
+                return pixelsThatDiffer(before, tray) == 0;
+            },
+            15s);
+        if (const QString file = qEnvironmentVariable("NIMBREL_PANEL_FLOW_SCREENSHOT");
+            !file.isEmpty() && bytesPerSecond > 1'000'000) {
+            tray.save(file);
+        }
+        return tray;
+    };
+    const QImage fast = trayAt(1'500'000);
+    const QImage slow = trayAt(200'000);
+    EXPECT_GE(pixelsThatDiffer(fast, slow), 20) << "the same icon at 1.5 MB/s and 200 KB/s";
 
     ASSERT_EQ(::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM), 0);
     ASSERT_TRUE(runEventLoopUntil([&] { return nimbrel.state() == QProcess::NotRunning; }, 10s));

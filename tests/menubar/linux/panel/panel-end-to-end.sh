@@ -7,7 +7,7 @@
 # gnome, the AppIndicator extension turned on). The test program starts the host's processes and
 # Nimbrel.
 #
-# Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|kde|lxqt|trayer> <test program>
+# Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|kde|lxqt|cinnamon|trayer> <test program>
 #        <nimbrel program>
 # With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a screenshot of the screen with the
 # item, and with NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open.
@@ -44,6 +44,7 @@ case "$host" in
         ;;
     kde) tools+=(plasmashell kded5) ;;
     lxqt) tools+=(lxqt-panel) ;;
+    cinnamon) tools+=(cinnamon dbus-daemon) ;;
     trayer) tools+=(trayer) ;;
     *) echo "unknown host $host" >&2; exit 2 ;;
 esac
@@ -75,9 +76,10 @@ mkdir -p "$scratch/config/glib-2.0/settings"
 cp "$here/settings.keyfile" "$scratch/config/glib-2.0/settings/keyfile"
 
 screen=800x360x24
-if [ "$host" = gnome ]; then
-    # GNOME Shell wants a system bus (logind, accounts, ...); a private one, empty, will do. It
-    # lays out its top bar for a screen of a common size, and draws with Mesa's software renderer.
+if [ "$host" = gnome ] || [ "$host" = cinnamon ]; then
+    # GNOME Shell and Cinnamon want a system bus (logind, accounts, ...); a private one, empty,
+    # will do. They lay out their panels for a screen of a common size, and draw with Mesa's
+    # software renderer.
     screen=1024x600x24
     dbus-daemon --session --address="unix:path=$scratch/system_bus" --nofork --nopidfile \
         > /dev/null 2>&1 &

@@ -50,7 +50,9 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch" 2> /dev/null || true' EXIT
-mkdir -p "$scratch/bin" "$scratch/home" "$scratch/config" "$scratch/runtime"
+mkdir -p "$scratch/bin" "$scratch/home" "$scratch/config/nimbrel" "$scratch/runtime"
+# Nimbrel measures the loopback interface, on which the test makes its flows.
+echo '{"measuredInterface": "lo"}' > "$scratch/config/nimbrel/preferences.json"
 cp "$test_program" "$scratch/bin/wayland_bar_end_to_end_tests"
 cp "$nimbrel_program" "$scratch/bin/nimbrel"
 cp "$0" "$scratch/bin/session.sh"
