@@ -136,6 +136,10 @@ TEST_F(SettingsTest, ThePanelsPresentationAndSteadyWidthAreSaved)
     refresh();
     EXPECT_FALSE(stored().steadyPanelWidth);
     EXPECT_FALSE(coordinator->preferences.get().steadyPanelWidth);
+    // Scrolled to the panel's choices, which lie below the window's default height.
+    for (auto* area : shown()->findChildren<QScrollArea*>()) {
+        area->ensureWidgetVisible(steady);
+    }
     keepScreenshot("settings-panel");
 
     makeManager();

@@ -391,7 +391,7 @@ void StatusNotifierItem::presentationChanged(bool labelWasShown, bool wasPaintin
             m_paintedName.clear();
         }
         if (m_watched && (wasPainting || iconName() != iconBefore)) {
-            Q_EMIT NewIcon();
+            sendIconSignal();
         }
     }
     const bool labelShown = shownPresentation() == PanelPresentation::speedAsText;
@@ -416,7 +416,7 @@ void StatusNotifierItem::paintedIconChanged()
         }
     }
     if (m_watched) {
-        Q_EMIT NewIcon();
+        sendIconSignal();
     }
 }
 
@@ -441,27 +441,40 @@ QString StatusNotifierItem::logoFileName() const
     return m_logoWritten ? logoFile : QString();
 }
 
-// The label changes every second while data flows. Qt D-Bus would hand the signal to its
-// connection thread, waking it each time; libdbus writes it from this thread, on the same
-// connection, so hosts see it come from the item's own bus name.
-void StatusNotifierItem::sendLabelSignal()
+// The label and the painted icon change every second while data flows. Qt D-Bus would hand
+// each signal to its connection thread, waking it each time; libdbus writes it from this
+// thread, on the same connection, so hosts see it come from the item's own bus name.
+bool StatusNotifierItem::sendSignal(const char* member, std::initializer_list<const char*> texts)
 {
     auto* connection = static_cast<DBusConnection*>(m_connection.internalPointer());
     DBusMessage* signal =
-        connection ? dbus_message_new_signal(itemObjectPath, itemInterfaceName, "XAyatanaNewLabel")
-                   : nullptr;
+        connection ? dbus_message_new_signal(itemObjectPath, itemInterfaceName, member) : nullptr;
     if (!signal) {
-        Q_EMIT XAyatanaNewLabel(label(), labelGuide());
-        return;
+        return false;
     }
-    const QByteArray label = this->label().toUtf8();
-    const char* labelText = label.constData();
-    const char* guideText = m_labelGuide.constData();
-    if (dbus_message_append_args(signal, DBUS_TYPE_STRING, &labelText, DBUS_TYPE_STRING, &guideText,
-                                 DBUS_TYPE_INVALID)) {
-        dbus_connection_send(connection, signal, nullptr);
+    bool appended = true;
+    for (const char* text : texts) {
+        appended = appended &&
+                   dbus_message_append_args(signal, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
     }
+    const bool sent = appended && dbus_connection_send(connection, signal, nullptr);
     dbus_message_unref(signal);
+    return sent;
+}
+
+void StatusNotifierItem::sendLabelSignal()
+{
+    const QByteArray label = this->label().toUtf8();
+    if (!sendSignal("XAyatanaNewLabel", {label.constData(), m_labelGuide.constData()})) {
+        Q_EMIT XAyatanaNewLabel(this->label(), labelGuide());
+    }
+}
+
+void StatusNotifierItem::sendIconSignal()
+{
+    if (!sendSignal("NewIcon", {})) {
+        Q_EMIT NewIcon();
+    }
 }
 
 void StatusNotifierItem::setToolTip(const std::string& toolTip)

@@ -7,6 +7,7 @@
 #include "menubar/CompactTitle.h"
 #include "menubar/StatusItemPresenting.h"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -155,7 +156,11 @@ private:
     void checkRegistration();
 
     void refuseActivation();
+    // Sends the item's signal `member` with string arguments from this thread; false when
+    // libdbus cannot, and the caller then sends it through Qt D-Bus.
+    bool sendSignal(const char* member, std::initializer_list<const char*> texts);
     void sendLabelSignal();
+    void sendIconSignal();
     bool paintsSpeed() const;
     // After a change of presentation or host: tells the host what it now has to show.
     void presentationChanged(bool labelWasShown, bool wasPainting, const QString& iconBefore);

@@ -7,7 +7,8 @@
 # copies of the two programs in a scratch folder that user owns.
 #
 # Usage: wayland-bar-end-to-end.sh <test program> <nimbrel program>
-# With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a picture of the tray with the item.
+# With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a picture of the tray with the item, and
+# with NIMBREL_PANEL_FLOW_SCREENSHOT=<file.png> one while a flow of 1.5 MB/s runs.
 # Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool is a failure.
 set -euo pipefail
 
@@ -104,6 +105,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 chmod 700 "$scratch/runtime"
 screenshot=${NIMBREL_PANEL_SCREENSHOT:+$scratch/tray.png}
+flow_screenshot=${NIMBREL_PANEL_FLOW_SCREENSHOT:+$scratch/tray-flow.png}
 
 status=0
 env -i PATH="$PATH" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
@@ -111,10 +113,14 @@ env -i PATH="$PATH" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
     XDG_DATA_HOME="$scratch/data" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman NO_AT_BRIDGE=1 GTK_USE_PORTAL=0 CI="${CI:-}" \
     NIMBREL_PROGRAM="$scratch/bin/nimbrel" NIMBREL_PANEL_SCREENSHOT="$screenshot" \
+    NIMBREL_PANEL_FLOW_SCREENSHOT="$flow_screenshot" \
     "${sanitizer_settings[@]}" "${as_user[@]}" \
     dbus-run-session --config-file="$scratch/bus.conf" -- \
     bash "$scratch/bin/session.sh" --session "$scratch" || status=$?
 if [ -n "$screenshot" ] && [ -f "$screenshot" ]; then
     cp "$screenshot" "$NIMBREL_PANEL_SCREENSHOT"
+fi
+if [ -n "$flow_screenshot" ] && [ -f "$flow_screenshot" ]; then
+    cp "$flow_screenshot" "$NIMBREL_PANEL_FLOW_SCREENSHOT"
 fi
 exit $status
