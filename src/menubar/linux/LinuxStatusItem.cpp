@@ -82,12 +82,7 @@ void LinuxStatusItem::showXAppStatusIcon()
         return;
     }
     m_xappStatusIcon = std::make_unique<XAppStatusIcon>(m_connection);
-    m_xappStatusIcon->setPresentation(m_presentation);
-    if (m_menu) {
-        m_xappStatusIcon->setMenu(*m_menu);
-    }
-    m_xappStatusIcon->setTitle(m_runs, m_plainText);
-    m_xappStatusIcon->setToolTip(m_toolTip);
+    catchUp(*m_xappStatusIcon);
     const bool shown = m_xappStatusIcon->show();
     m_statusNotifierItem->setXAppIconShown(shown);
     if (shown) {
@@ -103,67 +98,61 @@ void LinuxStatusItem::showFallback()
         return;
     }
     m_fallback = m_makeFallback();
-    m_fallback->setPresentation(m_presentation);
+    catchUp(*m_fallback);
+}
+
+void LinuxStatusItem::catchUp(StatusItemPresenting& presenter) const
+{
+    presenter.setPresentation(m_presentation);
     if (m_menu) {
-        m_fallback->setMenu(*m_menu);
+        presenter.setMenu(*m_menu);
     }
-    m_fallback->setTitle(m_runs, m_plainText);
-    m_fallback->setToolTip(m_toolTip);
+    presenter.setTitle(m_runs, m_plainText);
+    presenter.setToolTip(m_toolTip);
+}
+
+void LinuxStatusItem::forEachPresenter(const std::function<void(StatusItemPresenting&)>& call)
+{
+    call(*m_statusNotifierItem);
+    if (m_xappStatusIcon) {
+        call(*m_xappStatusIcon);
+    }
+    if (m_fallback) {
+        call(*m_fallback);
+    }
 }
 
 void LinuxStatusItem::setMenu(MenuModel menu)
 {
     m_menu = menu;
-    m_statusNotifierItem->setMenu(menu);
-    if (m_xappStatusIcon) {
-        m_xappStatusIcon->setMenu(menu);
-    }
-    if (m_fallback) {
-        m_fallback->setMenu(std::move(menu));
-    }
+    forEachPresenter([&](StatusItemPresenting& presenter) { presenter.setMenu(menu); });
 }
 
 void LinuxStatusItem::setTitle(const std::vector<TitleRun>& runs, const std::string& plainText)
 {
     m_runs = runs;
     m_plainText = plainText;
-    m_statusNotifierItem->setTitle(runs, plainText);
-    if (m_xappStatusIcon) {
-        m_xappStatusIcon->setTitle(runs, plainText);
-    }
-    if (m_fallback) {
-        m_fallback->setTitle(runs, plainText);
-    }
+    forEachPresenter([&](StatusItemPresenting& presenter) { presenter.setTitle(runs, plainText); });
 }
 
 void LinuxStatusItem::setTitleGuide(const std::string& widestPlainText)
 {
-    // Only text labels keep a width; the painted tray icon fits its slot.
+    // Only the status-notifier item's label keeps a width by a guide; the others are drawn to
+    // fit.
     m_statusNotifierItem->setTitleGuide(widestPlainText);
 }
 
 void LinuxStatusItem::setToolTip(const std::string& toolTip)
 {
     m_toolTip = toolTip;
-    m_statusNotifierItem->setToolTip(toolTip);
-    if (m_xappStatusIcon) {
-        m_xappStatusIcon->setToolTip(toolTip);
-    }
-    if (m_fallback) {
-        m_fallback->setToolTip(toolTip);
-    }
+    forEachPresenter([&](StatusItemPresenting& presenter) { presenter.setToolTip(toolTip); });
 }
 
 void LinuxStatusItem::setPresentation(PanelPresentation presentation)
 {
     m_presentation = presentation;
-    m_statusNotifierItem->setPresentation(presentation);
-    if (m_xappStatusIcon) {
-        m_xappStatusIcon->setPresentation(presentation);
-    }
-    if (m_fallback) {
-        m_fallback->setPresentation(presentation);
-    }
+    forEachPresenter(
+        [&](StatusItemPresenting& presenter) { presenter.setPresentation(presentation); });
 }
 
 } // namespace nimbrel

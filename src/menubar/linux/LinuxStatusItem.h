@@ -53,6 +53,9 @@ private:
     void watcherOwnerChanged(const QString& newOwner);
     void showFallback();
     void showXAppStatusIcon();
+    // Gives a presenter that appears what the item shows now.
+    void catchUp(StatusItemPresenting& presenter) const;
+    void forEachPresenter(const std::function<void(StatusItemPresenting&)>& call);
 
     QDBusConnection m_connection;
     FallbackFactory m_makeFallback;

@@ -322,13 +322,14 @@ void StatusNotifierItem::setTitleGuide(const std::string& widestPlainText)
 
 void StatusNotifierItem::setTitle(const std::vector<TitleRun>& runs, const std::string& plainText)
 {
-    // The compact text changes far less often than the title: "1.51 KB/s" and "1.53 KB/s" are
-    // both "1.5K".
-    if (auto lines = CompactTitle::lines(runs); lines != m_lines) {
+    // Shortened only while the speed is painted: a change to painting shows the logo until the
+    // next title, a second later at most. The compact text changes far less often than the
+    // title: "1.51 KB/s" and "1.53 KB/s" are both "1.5K".
+    if (shownPresentation() != PanelPresentation::speedInIcon) {
+        m_lines.reset();
+    } else if (auto lines = CompactTitle::lines(runs); lines != m_lines) {
         m_lines = std::move(lines);
-        if (paintsSpeed()) {
-            paintedIconChanged();
-        }
+        paintedIconChanged();
     }
     const QString label = QString::fromStdString(plainText);
     if (label == m_label) {
@@ -355,31 +356,24 @@ bool StatusNotifierItem::paintsSpeed() const
 
 void StatusNotifierItem::setPresentation(PanelPresentation presentation)
 {
-    if (presentation == m_presentation) {
-        return;
+    if (presentation != m_presentation) {
+        changeAppearance([&] { m_presentation = presentation; });
     }
-    const bool labelWasShown = shownPresentation() == PanelPresentation::speedAsText;
-    const bool wasPainting = paintsSpeed();
-    const QString iconBefore = iconName();
-    m_presentation = presentation;
-    presentationChanged(labelWasShown, wasPainting, iconBefore);
 }
 
 void StatusNotifierItem::setHost(PanelHost host)
 {
-    if (host == m_host) {
-        return;
+    if (host != m_host) {
+        changeAppearance([&] { m_host = host; });
     }
+}
+
+void StatusNotifierItem::changeAppearance(const std::function<void()>& change)
+{
     const bool labelWasShown = shownPresentation() == PanelPresentation::speedAsText;
     const bool wasPainting = paintsSpeed();
     const QString iconBefore = iconName();
-    m_host = host;
-    presentationChanged(labelWasShown, wasPainting, iconBefore);
-}
-
-void StatusNotifierItem::presentationChanged(bool labelWasShown, bool wasPainting,
-                                             const QString& iconBefore)
-{
+    change();
     if (paintsSpeed()) {
         paintedIconChanged();
     } else {

@@ -7,6 +7,7 @@
 #include "menubar/CompactTitle.h"
 #include "menubar/StatusItemPresenting.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -162,8 +163,9 @@ private:
     void sendLabelSignal();
     void sendIconSignal();
     bool paintsSpeed() const;
-    // After a change of presentation or host: tells the host what it now has to show.
-    void presentationChanged(bool labelWasShown, bool wasPainting, const QString& iconBefore);
+    // Makes `change` (of the presentation or the host) and tells the host what it now has to
+    // show.
+    void changeAppearance(const std::function<void()>& change);
     // After a change of the painted text: a new image, under a new file name for hosts that
     // load icons by name (they keep what they loaded under a name).
     void paintedIconChanged();

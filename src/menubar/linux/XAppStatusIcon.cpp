@@ -143,12 +143,13 @@ void XAppStatusIcon::setMenu(MenuModel menu)
 void XAppStatusIcon::setTitle(const std::vector<TitleRun>& runs, const std::string& plainText)
 {
     QStringList changed;
-    if (auto lines = CompactTitle::lines(runs); lines != m_lines) {
+    // Shortened only while the speed is painted, as the status-notifier item does.
+    if (m_presentation != PanelPresentation::speedInIcon) {
+        m_lines.reset();
+    } else if (auto lines = CompactTitle::lines(runs); lines != m_lines) {
         m_lines = std::move(lines);
-        if (paintsSpeed()) {
-            paintedIconChanged();
-            changed.append(QStringLiteral("IconName"));
-        }
+        paintedIconChanged();
+        changed.append(QStringLiteral("IconName"));
     }
     const QString label = QString::fromStdString(plainText);
     if (label != m_label) {

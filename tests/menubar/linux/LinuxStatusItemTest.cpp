@@ -193,14 +193,17 @@ TEST_F(LinuxStatusItemTest, AnXAppAppletShowsTheItemNativelyWithItsLabel)
     EXPECT_EQ(recorder.changes.back().value(QStringLiteral("Label")).toString(),
               QStringLiteral("↓ 5 KB/s    ↑ 2 KB/s"));
 
-    // The speed in the icon: no label, and a painted file under a new path.
+    // The speed in the icon: no label at once, and from the next title a painted file under a
+    // new path.
     recorder.changes.clear();
     item->setPresentation(PanelPresentation::speedInIcon);
     ASSERT_TRUE(runEventLoopUntil([&] { return !recorder.changes.isEmpty(); }));
-    const QVariantMap inIcon = recorder.changes.back();
-    EXPECT_TRUE(inIcon.contains(QStringLiteral("Label")));
-    EXPECT_TRUE(inIcon.value(QStringLiteral("Label")).toString().isEmpty());
-    const QString painted = inIcon.value(QStringLiteral("IconName")).toString();
+    EXPECT_TRUE(recorder.changes.back().contains(QStringLiteral("Label")));
+    EXPECT_TRUE(recorder.changes.back().value(QStringLiteral("Label")).toString().isEmpty());
+    recorder.changes.clear();
+    item->setTitle(title("7 KB/s"), "↓ 7 KB/s    ↑ 2 KB/s");
+    ASSERT_TRUE(runEventLoopUntil([&] { return !recorder.changes.isEmpty(); }));
+    const QString painted = recorder.changes.back().value(QStringLiteral("IconName")).toString();
     EXPECT_NE(painted, icon);
     EXPECT_TRUE(QFileInfo(painted).isFile()) << painted.toStdString();
 
