@@ -37,7 +37,9 @@ protected:
 
 TEST_F(MenuBarManagerTest, DrawsAtStartAndOnlyWhenTheContentChanges)
 {
-    coordinator->publish(PanelState{.preferences = unpadded()});
+    PanelState idle;
+    idle.preferences = unpadded();
+    coordinator->publish(idle);
     manager.updateContent();
     EXPECT_EQ(log->created, 0) << "nothing before start";
     manager.start();

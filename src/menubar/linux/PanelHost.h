@@ -18,7 +18,7 @@ struct PanelHost {
     // Shows the icon it finds by IconName and never IconPixmap: what the item shows must be a file
     // in its IconThemePath.
     bool needsIconName = false;
-    // Calls Activate on a left click and opens nothing itself when that fails, as Plasma does:
+    // Calls Activate on a left click and, unlike Plasma, opens nothing itself when that fails:
     // the item opens its own menu where the click was.
     bool leavesTheMenuToTheItem = false;
     // Passes status-notifier items on to the XApp status applets, which show Nimbrel's own XApp

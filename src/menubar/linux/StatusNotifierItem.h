@@ -111,8 +111,6 @@ public:
     // Whether the XApp applets show Nimbrel's own XApp status icon; the item then keeps out of
     // the watcher that passes status-notifier items on to them.
     void setXAppIconShown(bool shown) { m_xappIconShown = shown; }
-    // Whether a watcher has taken the item.
-    bool isWatched() const { return m_watched; }
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("nimbrel"); }
