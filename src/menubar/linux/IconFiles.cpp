@@ -68,6 +68,24 @@ bool IconFiles::write(const QString& name, const std::vector<QImage>& images)
     return save(name + QStringLiteral(".png"), *largest);
 }
 
+QString IconFiles::replace(const QString& previous, const QString& prefix,
+                           const std::vector<QImage>& images)
+{
+    const QString name = prefix + QString::number(++m_written);
+    if (!write(name, images)) {
+        return {};
+    }
+    if (!previous.isEmpty()) {
+        remove(previous);
+    }
+    return name;
+}
+
+QString IconFiles::pathOf(const QString& name) const
+{
+    return QDir(m_folder).filePath(name + QStringLiteral(".png"));
+}
+
 void IconFiles::remove(const QString& name)
 {
     if (m_folder.isEmpty()) {

@@ -27,9 +27,17 @@ public:
     // whole. False when a file could not be written.
     bool write(const QString& name, const std::vector<QImage>& images);
     void remove(const QString& name);
+    // Writes `images` under `prefix` and a number not used before, since hosts keep what they
+    // loaded under a name, then removes `previous`, which a host may have read until now. The new
+    // name, or empty when it could not be written (`previous` then stays).
+    QString replace(const QString& previous, const QString& prefix,
+                    const std::vector<QImage>& images);
+    // The file of `name` that is read by its path: <folder>/<name>.png.
+    QString pathOf(const QString& name) const;
 
 private:
     QString m_folder;
+    quint64 m_written = 0;
 };
 
 } // namespace nimbrel

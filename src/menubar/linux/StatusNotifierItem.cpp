@@ -398,15 +398,10 @@ void StatusNotifierItem::paintedIconChanged()
 {
     m_paintedPixmaps.reset();
     if (m_host.needsIconName && m_lines) {
-        // A new name each time: hosts keep what they loaded under a name. The one before stays
-        // until this one is written, since a host may still be reading it.
-        const QString previous = m_paintedName;
-        const QString name = QStringLiteral("nimbrel-speed-%1").arg(++m_paintedCount);
-        if (iconFiles()->write(name, paintedImages(*m_lines))) {
-            m_paintedName = name;
-            if (!previous.isEmpty()) {
-                m_iconFiles->remove(previous);
-            }
+        if (QString name = iconFiles()->replace(m_paintedName, QStringLiteral("nimbrel-speed-"),
+                                                paintedImages(*m_lines));
+            !name.isEmpty()) {
+            m_paintedName = std::move(name);
         }
     }
     if (m_watched) {

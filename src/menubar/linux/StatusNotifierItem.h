@@ -197,9 +197,8 @@ private:
     mutable std::optional<StatusNotifierPixmapList> m_paintedPixmaps;
     mutable std::unique_ptr<IconFiles> m_iconFiles;
     mutable bool m_logoWritten = false;
-    // The file name of the painted icon now shown, and a count that makes each new one unique.
+    // The file name of the painted icon now shown, for hosts that load icons by name.
     QString m_paintedName;
-    quint64 m_paintedCount = 0;
     bool m_xappIconShown = false;
 };
 

@@ -8,6 +8,8 @@
 #include "base/InstalledIcon.h"
 #include "menubar/AppIcon.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -123,9 +125,24 @@ void XAppStatusIcon::announce(const QStringList& names)
     if (!m_shown || names.isEmpty()) {
         return;
     }
+    // Once per turn of the event loop: a new title comes with a new tooltip, and the applets
+    // hear of both in one signal.
+    const bool scheduled = !m_unannounced.isEmpty();
+    for (const QString& name : names) {
+        if (!m_unannounced.contains(name)) {
+            m_unannounced.append(name);
+        }
+    }
+    if (!scheduled) {
+        QTimer::singleShot(0, this, &XAppStatusIcon::sendAnnouncement);
+    }
+}
+
+void XAppStatusIcon::sendAnnouncement()
+{
     const QVariantMap all = properties();
     QVariantMap changed;
-    for (const QString& name : names) {
+    for (const QString& name : std::exchange(m_unannounced, {})) {
         changed.insert(name, all.value(name));
     }
     QDBusMessage signal = QDBusMessage::createSignal(
@@ -215,8 +232,8 @@ bool XAppStatusIcon::paintsSpeed() const
 // A name from the icon theme, or a file by its absolute path, which the applets take as well.
 QString XAppStatusIcon::iconName() const
 {
-    if (paintsSpeed() && !m_paintedFile.isEmpty()) {
-        return m_paintedFile;
+    if (paintsSpeed() && !m_paintedName.isEmpty()) {
+        return iconFiles().pathOf(m_paintedName);
     }
     const InstalledIcon& logo = InstalledIcon::current(InstalledIcon::Kind::application);
     if (logo.name != InstalledIcon::genericName && !logo.themeDirectory) {
@@ -225,38 +242,35 @@ QString XAppStatusIcon::iconName() const
     return logoFile();
 }
 
-QString XAppStatusIcon::logoFile() const
-{
-    if (m_logoFile.isEmpty()) {
-        if (!m_iconFiles) {
-            m_iconFiles = std::make_unique<IconFiles>(QStringLiteral("xapp"));
-        }
-        const QImage logo = AppIcon::image();
-        if (!logo.isNull() && m_iconFiles->write(QStringLiteral("nimbrel-logo"),
-                                                 {logo.scaled(64, 64, Qt::KeepAspectRatio,
-                                                              Qt::SmoothTransformation)})) {
-            m_logoFile = m_iconFiles->folder() + QStringLiteral("/nimbrel-logo.png");
-        }
-    }
-    return m_logoFile;
-}
-
-void XAppStatusIcon::paintedIconChanged()
+IconFiles& XAppStatusIcon::iconFiles() const
 {
     if (!m_iconFiles) {
         m_iconFiles = std::make_unique<IconFiles>(QStringLiteral("xapp"));
     }
+    return *m_iconFiles;
+}
+
+QString XAppStatusIcon::logoFile() const
+{
+    const QString name = QStringLiteral("nimbrel-logo");
+    if (!m_logoWritten) {
+        const QImage logo = AppIcon::image();
+        m_logoWritten =
+            !logo.isNull() && iconFiles().write(name, {logo.scaled(64, 64, Qt::KeepAspectRatio,
+                                                                   Qt::SmoothTransformation)});
+    }
+    return m_logoWritten ? iconFiles().pathOf(name) : QString();
+}
+
+void XAppStatusIcon::paintedIconChanged()
+{
     const int size = m_iconSize > 0 ? m_iconSize : defaultIconSize;
     const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
-    // A new file name each time: the applets keep what they loaded from a path.
-    const QString previous = m_paintedName;
-    const QString name = QStringLiteral("nimbrel-speed-%1").arg(++m_paintedCount);
-    if (m_iconFiles->write(name, {CompactTitleIcon::paint(*m_lines, text, QSize(size, size))})) {
-        m_paintedName = name;
-        m_paintedFile = m_iconFiles->folder() + QLatin1Char('/') + name + QStringLiteral(".png");
-        if (!previous.isEmpty()) {
-            m_iconFiles->remove(previous);
-        }
+    if (QString name =
+            iconFiles().replace(m_paintedName, QStringLiteral("nimbrel-speed-"),
+                                {CompactTitleIcon::paint(*m_lines, text, QSize(size, size))});
+        !name.isEmpty()) {
+        m_paintedName = std::move(name);
     }
 }
 

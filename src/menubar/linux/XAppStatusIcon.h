@@ -82,8 +82,10 @@ private:
     QVariantMap properties() const;
     // Tells the applets which properties changed, with their new values.
     void announce(const QStringList& names);
+    void sendAnnouncement();
     void paintedIconChanged();
     QString logoFile() const;
+    IconFiles& iconFiles() const;
 
     QDBusConnection m_connection;
     std::unique_ptr<QObject> m_objectManager;
@@ -95,10 +97,11 @@ private:
     PanelPresentation m_presentation = PanelPresentation::automatic;
     std::optional<std::vector<CompactLine>> m_lines;
     mutable std::unique_ptr<IconFiles> m_iconFiles;
-    mutable QString m_logoFile;
-    QString m_paintedFile;
+    mutable bool m_logoWritten = false;
+    // The properties changed since the applets were last told.
+    QStringList m_unannounced;
+    // The painted icon now shown, as a name in `m_iconFiles`.
     QString m_paintedName;
-    quint64 m_paintedCount = 0;
 };
 
 } // namespace nimbrel
