@@ -81,7 +81,8 @@ TEST(CompactTitleIcon, EachDirectionFillsItsLineAtEverySlotSize)
     ASSERT_EQ(lines.size(), 2U);
     EXPECT_EQ(lines[0].text, "1.5K");
     EXPECT_EQ(lines[1].text, "2.5M");
-    for (const int size : {16, 22, 32, 64}) {
+    // i3bar's slots are 17 to 19 px, by its font.
+    for (const int size : {16, 17, 19, 22, 32, 64}) {
         SCOPED_TRACE(size);
         const QImage image = CompactTitleIcon::paint(lines, Qt::red, QSize(size, size));
         const auto [greenTop, greenBottom] = rowsOf(image, greenish);

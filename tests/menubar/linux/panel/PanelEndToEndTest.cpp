@@ -14,6 +14,10 @@
 //              XApp status icon, with its label;
 //   lxqt       LXQt's panel with Debian's default configuration; its status-notifier plugin is
 //              the watcher, draws icons only and loads them by name;
+//   budgie     Budgie's panel with its indicator applet, on the Ayatana watcher, and its XEmbed
+//              tray beside it, which must stay empty;
+//   i3bar      i3 with its bar, whose XEmbed tray gives small square slots (17 px here), into
+//              which Nimbrel paints its own icon;
 //   trayer     a plain XEmbed system tray and no watcher, so Nimbrel shows its tray-icon
 //              fallback.
 // Each test starts the program and ends it one of the ways a user or the desktop would.
@@ -62,6 +66,9 @@ struct Host {
     int menuButton = 1;
     // Whether the menu is a window of its own, or drawn by the shell.
     bool menuIsWindow = true;
+    // Whether the host must log no critical warnings once Nimbrel has started (GTK's about the
+    // menu's shortcuts, among them).
+    bool logsNoCriticals = false;
 };
 
 Host host()
@@ -116,6 +123,22 @@ Host host()
                 .windowName = QStringLiteral("LXQt Panel"),
                 .area =
                     QRect(screen.width() / 2, screen.height() - 32, screen.width() / 2 - 160, 32),
+                .drawsLabel = false};
+    }
+    if (name == QStringLiteral("budgie")) {
+        // The panel along the bottom, whose applets are the indicators and the tray.
+        return {.commands = {{indicatorService}, {QStringLiteral("budgie-panel")}},
+                .windowName = QStringLiteral("budgie-panel"),
+                .logsNoCriticals = true};
+    }
+    if (name == QStringLiteral("i3bar")) {
+        // The bar's right half, where its tray is; i3 frames the bar in a window of its own,
+        // under a name that changes with each start.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return {.commands = {{QStringLiteral("i3")}},
+                .area = QRect(screen.width() / 2, 0, screen.width() / 2, 24),
+                .hasWatcher = false,
+                .isXEmbedTray = true,
                 .drawsLabel = false};
     }
     if (name == QStringLiteral("trayer")) {
@@ -182,8 +205,13 @@ protected:
     {
         for (const QStringList& command : host().commands) {
             auto* process = new QProcess;
-            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            // What the host logs is kept, and passed on for a look after a failure.
             process->setStandardOutputFile(QProcess::nullDevice());
+            QObject::connect(process, &QProcess::readyReadStandardError, process, [process] {
+                const QByteArray logged = process->readAllStandardError();
+                hostLog += logged;
+                std::cerr << logged.toStdString();
+            });
             process->start(command.front(), command.mid(1));
             ASSERT_TRUE(process->waitForStarted(5000)) << command.front().toStdString();
             hostProcesses.append(process);
@@ -232,6 +260,7 @@ protected:
             ASSERT_TRUE(takeEmptyStrip()) << "the host never came to rest";
         }
 
+        hostLogBefore = hostLog.size();
         nimbrel.setProcessChannelMode(QProcess::MergedChannels);
         nimbrel.start(qEnvironmentVariable("NIMBREL_PROGRAM"), {});
         ASSERT_TRUE(nimbrel.waitForStarted(5000));
@@ -390,7 +419,22 @@ protected:
         }
     }
 
+    // The host's log lines since Nimbrel started that tell of a critical fault.
+    static QStringList criticalsSinceStart()
+    {
+        QStringList criticals;
+        for (const QString& line :
+             QString::fromUtf8(hostLog.mid(hostLogBefore)).split(QLatin1Char('\n'))) {
+            if (line.contains(QStringLiteral("CRITICAL"))) {
+                criticals.append(line);
+            }
+        }
+        return criticals;
+    }
+
     inline static QList<QProcess*> hostProcesses;
+    inline static QByteArray hostLog;
+    inline static qsizetype hostLogBefore = 0;
     inline static QImage emptyStrip;
     QRect window;
     QRect strip;
@@ -426,9 +470,12 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
     if (host().showsXAppIcons) {
         // One item: the XApp status icon, not a status-notifier item passed on beside it.
         EXPECT_FALSE(watcherRuns() && itemOf(nimbrel.processId()).has_value());
+    }
+    if (!host().isXEmbedTray) {
+        // Nor a tray icon beside it, in a tray the host may also have (Budgie's).
         for (const QString& name : {QStringLiteral("nimbrel"), QStringLiteral("Nimbrel")}) {
             EXPECT_FALSE(ScreenDriver::widestWindowNamed(name).has_value())
-                << "a tray icon beside the applet's; " << windowsShown();
+                << "a tray icon beside the item; " << windowsShown();
         }
     }
     keepScreenshot("NIMBREL_PANEL_SCREENSHOT");
@@ -436,6 +483,10 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
     ASSERT_TRUE(menu.has_value());
     EXPECT_GT(menu->height(), 40) << "two entries and a separator";
     keepScreenshot("NIMBREL_PANEL_MENU_SCREENSHOT");
+    if (host().logsNoCriticals) {
+        const QStringList criticals = criticalsSinceStart();
+        EXPECT_TRUE(criticals.isEmpty()) << criticals.join(QLatin1Char('\n')).toStdString();
+    }
     // Pressing Escape closes it again without choosing anything.
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     runEventLoopUntil([] { return false; }, 1s);

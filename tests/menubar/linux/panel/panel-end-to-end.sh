@@ -4,11 +4,12 @@
 # Runs the panel end-to-end test for one host on its own X server and session bus: Xvfb, then
 # dbus-run-session with a temporary XDG_CONFIG_HOME (for xfce and mate, a one-panel configuration
 # with the indicator plugin or applet; for xfce-tray, with Xfce's own status tray plugin; for
-# gnome, the AppIndicator extension turned on). The test program starts the host's processes and
-# Nimbrel.
+# gnome, the AppIndicator extension turned on; for budgie, a bottom panel with the indicator applet
+# and the XEmbed tray; for i3bar, i3 with one bar and its tray). The test program starts the host's
+# processes and Nimbrel.
 #
-# Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|kde|lxqt|cinnamon|trayer> <test program>
-#        <nimbrel program>
+# Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|kde|lxqt|cinnamon|budgie|i3bar|trayer>
+#        <test program> <nimbrel program>
 # With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a screenshot of the screen with the
 # item, and with NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open.
 # Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool is a failure.
@@ -45,6 +46,13 @@ case "$host" in
     kde) tools+=(plasmashell kded5) ;;
     lxqt) tools+=(lxqt-panel) ;;
     cinnamon) tools+=(cinnamon dbus-daemon) ;;
+    budgie)
+        tools+=(budgie-panel dbus-daemon)
+        [ -x "$indicator_service" ] || missing+=("$indicator_service")
+        [ -f /usr/lib/budgie-desktop/plugins/appindicator-applet/AppIndicatorApplet.plugin ] \
+            || missing+=("Budgie's indicator applet")
+        ;;
+    i3bar) tools+=(i3 i3bar) ;;
     trayer) tools+=(trayer) ;;
     *) echo "unknown host $host" >&2; exit 2 ;;
 esac
@@ -74,12 +82,14 @@ mkdir -p "$scratch/config/nimbrel"
 echo '{"measuredInterface": "lo"}' > "$scratch/config/nimbrel/preferences.json"
 mkdir -p "$scratch/config/glib-2.0/settings"
 cp "$here/settings.keyfile" "$scratch/config/glib-2.0/settings/keyfile"
+mkdir -p "$scratch/config/i3"
+cp "$here/i3.config" "$scratch/config/i3/config"
 
 screen=800x360x24
-if [ "$host" = gnome ] || [ "$host" = cinnamon ]; then
-    # GNOME Shell and Cinnamon want a system bus (logind, accounts, ...); a private one, empty,
-    # will do. They lay out their panels for a screen of a common size, and draw with Mesa's
-    # software renderer.
+if [ "$host" = gnome ] || [ "$host" = cinnamon ] || [ "$host" = budgie ]; then
+    # GNOME Shell, Cinnamon and Budgie's panel want a system bus (logind, accounts, ...); a
+    # private one, empty, will do. They lay out their panels for a screen of a common size, and
+    # draw with Mesa's software renderer.
     screen=1024x600x24
     dbus-daemon --session --address="unix:path=$scratch/system_bus" --nofork --nopidfile \
         > /dev/null 2>&1 &
