@@ -53,16 +53,25 @@ MenuBarContent MenuBarContent::widest() const
 
 MenuBarContent MenuBarContent::padded() const
 {
-    const std::size_t width = ByteFormatter::shared(speedUnit).widestString().size();
-    const auto pad = [width](std::optional<std::string>& text) {
+    const std::string widest = ByteFormatter::shared(speedUnit).widestString();
+    const bool widestHasPoint = widest.find('.') != std::string::npos;
+    const auto pad = [&](std::optional<std::string>& text) {
         // The speed texts are ASCII: their length in bytes is their length in characters.
-        if (text && text->size() < width) {
-            std::string padded;
-            for (std::size_t i = text->size(); i < width; ++i) {
-                padded += "\u2007";
-            }
-            text = padded + *text;
+        if (!text || text->size() >= widest.size()) {
+            return;
         }
+        std::size_t missing = widest.size() - text->size();
+        std::string padded;
+        // A decimal point the speed lacks ("566 KB/s") takes a punctuation space, which is as
+        // wide as the point; a figure space in its place made the text wider by the difference.
+        if (widestHasPoint && text->find('.') == std::string::npos) {
+            padded += "\u2008";
+            --missing;
+        }
+        for (; missing > 0; --missing) {
+            padded += "\u2007";
+        }
+        text = padded + *text;
     };
     MenuBarContent padded = *this;
     pad(padded.downloadSpeedText);

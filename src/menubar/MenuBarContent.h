@@ -29,7 +29,8 @@ struct MenuBarContent {
     // The same title with each speed at its widest ("888.88 MB/s"): what it may grow to.
     MenuBarContent widest() const;
     // The same title with each speed led by figure spaces (U+2007, as wide as a digit) up to the
-    // widest speed's length, so that its width holds as the digits change.
+    // widest speed's length, and a punctuation space (U+2008) for a decimal point it lacks, so
+    // that its width holds as the digits change.
     MenuBarContent padded() const;
 
     friend bool operator==(const MenuBarContent&, const MenuBarContent&) = default;

@@ -159,7 +159,8 @@ TEST(StatusLine, UnitsAndFixedWidth)
         {DataUnit::bytes, false, "↓ 1.5 KB/s    ↑ 2.45 MB/s"},
         {DataUnit::bytes, true, "↓ " + spaces(3) + "1.5 KB/s    ↑ " + spaces(2) + "2.45 MB/s"},
         {DataUnit::bits, false, "↓ 12 Kb/s    ↑ 19.6 Mb/s"},
-        {DataUnit::bits, true, "↓ " + spaces(4) + "12 Kb/s    ↑ " + spaces(2) + "19.6 Mb/s"},
+        // The missing point's place is a punctuation space, as wide as the point.
+        {DataUnit::bits, true, "↓ \u2008" + spaces(3) + "12 Kb/s    ↑ " + spaces(2) + "19.6 Mb/s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.unit)) + (c.fixedWidth ? ", fixed width" : ""));

@@ -449,9 +449,10 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
         // The label: both directions with their units, four spaces apart, each speed led by
         // figure spaces to the widest one's length.
         const QString label = this->label();
-        static const QRegularExpression titleForm(QStringLiteral(
-            "^↓ \u2007*[0-9]+(\\.[0-9]{1,2})? [KMGT]B/s {4}↑ \u2007*[0-9]+(\\.[0-9]{1,2})? "
-            "[KMGT]B/s$"));
+        static const QRegularExpression titleForm(
+            QStringLiteral("^↓ \u2008?\u2007*[0-9]+(\\.[0-9]{1,2})? [KMGT]B/s {4}↑ "
+                           "\u2008?\u2007*[0-9]+(\\.[0-9]{1,2})? "
+                           "[KMGT]B/s$"));
         EXPECT_TRUE(titleForm.match(label).hasMatch()) << label.toStdString();
         EXPECT_EQ(label.size(), QStringLiteral("↓ 888.88 MB/s    ↑ 888.88 MB/s").size());
     } else if (host().hasWatcher) {
