@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -117,38 +118,6 @@ void registerItemTypes()
 
 } // namespace
 
-QDBusArgument& operator<<(QDBusArgument& argument, const StatusNotifierPixmap& pixmap)
-{
-    argument.beginStructure();
-    argument << pixmap.width << pixmap.height << pixmap.data;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierPixmap& pixmap)
-{
-    argument.beginStructure();
-    argument >> pixmap.width >> pixmap.height >> pixmap.data;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument& operator<<(QDBusArgument& argument, const StatusNotifierToolTip& toolTip)
-{
-    argument.beginStructure();
-    argument << toolTip.iconName << toolTip.pixmaps << toolTip.title << toolTip.description;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierToolTip& toolTip)
-{
-    argument.beginStructure();
-    argument >> toolTip.iconName >> toolTip.pixmaps >> toolTip.title >> toolTip.description;
-    argument.endStructure();
-    return argument;
-}
-
 StatusNotifierItem::StatusNotifierItem(QDBusConnection connection)
     : m_connection(std::move(connection)),
       m_serviceName(
@@ -159,12 +128,20 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection connection)
         return;
     }
     m_menu = std::make_unique<DBusMenuExporter>(m_connection, menuPath);
+    m_export = new StatusNotifierItemExport(this, QDBusObjectPath(menuPath),
+                                            [this](QPoint at) { openOwnMenu(at); });
+    publish();
     m_exported = m_menu->isExported() &&
-                 m_connection.registerObject(itemPath, this,
+                 m_connection.registerObject(itemPath, m_export,
                                              QDBusConnection::ExportAllSlots |
                                                  QDBusConnection::ExportAllSignals |
-                                                 QDBusConnection::ExportAllProperties) &&
-                 m_connection.registerService(m_serviceName);
+                                                 QDBusConnection::ExportAllProperties);
+    // Once registered, with the signal relay Qt D-Bus gives it as a child: to the connection's
+    // thread, where the bus interface lives.
+    if (const QObject* bus = m_connection.interface()) {
+        m_export->moveToThread(bus->thread());
+    }
+    m_exported = m_exported && m_connection.registerService(m_serviceName);
     if (!m_exported) {
         return;
     }
@@ -207,6 +184,17 @@ StatusNotifierItem::~StatusNotifierItem()
         // Leaving the bus name tells the watcher, and so the panel, that the item is gone.
         m_connection.unregisterService(m_serviceName);
         m_connection.unregisterObject(itemPath);
+    }
+    if (m_export) {
+        m_export->detach();
+        // Brought back first: Qt D-Bus waits on its own thread for a registered object's end,
+        // so that thread cannot be the one to end it.
+        if (QThread* here = thread(); m_export->thread() != here) {
+            QMetaObject::invokeMethod(
+                m_export, [object = m_export, here] { object->moveToThread(here); },
+                Qt::BlockingQueuedConnection);
+        }
+        delete m_export;
     }
 }
 
@@ -251,6 +239,8 @@ void StatusNotifierItem::registerWithWatcher()
     if (m_xappIconShown && m_host.bridgesToXAppApplets) {
         return;
     }
+    // The watcher's host reads the icon as soon as the item registers.
+    paintIfUnpainted();
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(watcherService), watcherPath, QString::fromLatin1(watcherService),
         QStringLiteral("RegisterStatusNotifierItem"));
@@ -264,6 +254,10 @@ void StatusNotifierItem::registerWithWatcher()
         pending->deleteLater();
         if (!pending->isError()) {
             m_watched = true;
+            // A title that came while the registration was on its way.
+            if (paintIfUnpainted()) {
+                sendIconSignal();
+            }
             QTimer::singleShot(registrationCheckDelayMs, this,
                                &StatusNotifierItem::checkRegistration);
         }
@@ -311,6 +305,7 @@ void StatusNotifierItem::setMenu(MenuModel menu)
     if (m_menu) {
         m_menu->setMenu(std::move(menu));
     }
+    publish();
 }
 
 // As wide as the widest title of the current mode and unit, so that the panel keeps the item's
@@ -318,6 +313,7 @@ void StatusNotifierItem::setMenu(MenuModel menu)
 void StatusNotifierItem::setTitleGuide(const std::string& widestPlainText)
 {
     m_labelGuide = QByteArray::fromStdString(widestPlainText);
+    publish();
 }
 
 void StatusNotifierItem::setTitle(const std::vector<TitleRun>& runs, const std::string& plainText)
@@ -336,8 +332,11 @@ void StatusNotifierItem::setTitle(const std::vector<TitleRun>& runs, const std::
         return;
     }
     m_label = label;
-    if (m_watched && shownPresentation() == PanelPresentation::speedAsText) {
-        sendLabelSignal();
+    if (shownPresentation() == PanelPresentation::speedAsText) {
+        publish();
+        if (m_watched) {
+            sendLabelSignal();
+        }
     }
 }
 
@@ -377,7 +376,8 @@ void StatusNotifierItem::changeAppearance(const std::function<void()>& change)
     if (paintsSpeed()) {
         paintedIconChanged();
     } else {
-        m_paintedPixmaps.reset();
+        m_paintedPixmaps.clear();
+        publish();
         if (!m_paintedName.isEmpty()) {
             if (m_iconFiles) {
                 m_iconFiles->remove(m_paintedName);
@@ -394,18 +394,72 @@ void StatusNotifierItem::changeAppearance(const std::function<void()>& change)
     }
 }
 
+// Painted here, before hosts are told: they read the icon back on the connection's thread,
+// which does not paint. Without a watcher nobody reads it, and it is painted only when the item
+// registers.
 void StatusNotifierItem::paintedIconChanged()
 {
-    m_paintedPixmaps.reset();
-    if (m_host.needsIconName && m_lines) {
-        if (QString name = iconFiles()->replace(m_paintedName, QStringLiteral("nimbrel-speed-"),
-                                                paintedImages(*m_lines));
+    m_paintedPixmaps.clear();
+    if (m_watched) {
+        paint();
+    }
+    publish();
+    if (m_watched) {
+        sendIconSignal();
+    }
+}
+
+bool StatusNotifierItem::paintIfUnpainted()
+{
+    if (!paintsSpeed() || !m_paintedPixmaps.isEmpty()) {
+        return false;
+    }
+    paint();
+    publish();
+    return true;
+}
+
+void StatusNotifierItem::paint()
+{
+    if (!m_lines) {
+        return;
+    }
+    const std::vector<QImage> images = paintedImages(*m_lines);
+    m_paintedPixmaps = toPixmaps(images);
+    if (m_host.needsIconName) {
+        if (QString name =
+                iconFiles()->replace(m_paintedName, QStringLiteral("nimbrel-speed-"), images);
             !name.isEmpty()) {
             m_paintedName = std::move(name);
         }
     }
-    if (m_watched) {
-        sendIconSignal();
+}
+
+void StatusNotifierItem::publish()
+{
+    if (!m_export) {
+        return;
+    }
+    m_export->publish({.iconName = iconName(),
+                       .iconThemePath = iconThemePath(),
+                       .iconPixmap = iconPixmap(),
+                       .toolTip = toolTip(),
+                       .label = label(),
+                       .labelGuide = QString::fromUtf8(m_labelGuide),
+                       .activateOpensMenu = m_host.leavesTheMenuToTheItem && m_menuModel});
+}
+
+void StatusNotifierItem::openOwnMenu(QPoint at)
+{
+    if (!m_menuModel) {
+        return;
+    }
+    // Made on the first such click: most hosts open the menu themselves.
+    if (!m_popupMenu) {
+        m_popupMenu = PopupMenu::make(*m_menuModel, this);
+    }
+    if (!m_popupMenu->isVisible()) {
+        m_popupMenu->popup(at);
     }
 }
 
@@ -432,7 +486,8 @@ QString StatusNotifierItem::logoFileName() const
 
 // The label and the painted icon change every second while data flows. Qt D-Bus would hand
 // each signal to its connection thread, waking it each time; libdbus writes it from this
-// thread, on the same connection, so hosts see it come from the item's own bus name.
+// thread, on the same connection, so hosts see it come from the item's own bus name. Where it
+// cannot, Qt D-Bus sends it, from the object's own thread, the only one it relays signals from.
 bool StatusNotifierItem::sendSignal(const char* member, std::initializer_list<const char*> texts)
 {
     auto* connection = static_cast<DBusConnection*>(m_connection.internalPointer());
@@ -455,14 +510,20 @@ void StatusNotifierItem::sendLabelSignal()
 {
     const QByteArray label = this->label().toUtf8();
     if (!sendSignal("XAyatanaNewLabel", {label.constData(), m_labelGuide.constData()})) {
-        Q_EMIT XAyatanaNewLabel(this->label(), labelGuide());
+        QMetaObject::invokeMethod(
+            m_export,
+            [object = m_export, text = this->label(), guide = QString::fromUtf8(m_labelGuide)] {
+                Q_EMIT object->XAyatanaNewLabel(text, guide);
+            },
+            Qt::QueuedConnection);
     }
 }
 
 void StatusNotifierItem::sendIconSignal()
 {
     if (!sendSignal("NewIcon", {})) {
-        Q_EMIT NewIcon();
+        QMetaObject::invokeMethod(
+            m_export, [object = m_export] { Q_EMIT object->NewIcon(); }, Qt::QueuedConnection);
     }
 }
 
@@ -473,11 +534,12 @@ void StatusNotifierItem::setToolTip(const std::string& toolTip)
         return;
     }
     m_toolTip = text;
+    publish();
     // A host that shows the tooltip reads it again after this signal; one that never reads it
     // (the label hosts) has no copy to refresh, so is not told again until it reads.
-    if (m_watched && m_toolTipRead) {
-        m_toolTipRead = false;
-        Q_EMIT NewToolTip();
+    if (m_watched && m_export->takeToolTipRead() && !sendSignal("NewToolTip", {})) {
+        QMetaObject::invokeMethod(
+            m_export, [object = m_export] { Q_EMIT object->NewToolTip(); }, Qt::QueuedConnection);
     }
 }
 
@@ -517,10 +579,7 @@ QString StatusNotifierItem::iconThemePath() const
 StatusNotifierPixmapList StatusNotifierItem::iconPixmap() const
 {
     if (paintsSpeed()) {
-        if (!m_paintedPixmaps) {
-            m_paintedPixmaps = toPixmaps(paintedImages(*m_lines));
-        }
-        return *m_paintedPixmaps;
+        return m_paintedPixmaps;
     }
     static const StatusNotifierPixmapList logo = toPixmaps(logoImages());
     return logo;
@@ -533,7 +592,6 @@ QString StatusNotifierItem::label() const
 
 StatusNotifierToolTip StatusNotifierItem::toolTip() const
 {
-    m_toolTipRead = true;
     const qsizetype lineBreak = m_toolTip.indexOf(QLatin1Char('\n'));
     if (lineBreak < 0) {
         return StatusNotifierToolTip{iconName(), {}, m_toolTip, {}};
@@ -541,52 +599,5 @@ StatusNotifierToolTip StatusNotifierItem::toolTip() const
     return StatusNotifierToolTip{
         iconName(), {}, m_toolTip.left(lineBreak), m_toolTip.mid(lineBreak + 1)};
 }
-
-QDBusObjectPath StatusNotifierItem::menu() const
-{
-    return QDBusObjectPath(menuPath);
-}
-
-QString StatusNotifierItem::labelGuide() const
-{
-    return QString::fromUtf8(m_labelGuide);
-}
-
-// The item is only a menu. Hosts that honour ItemIsMenu open it themselves; the others (KDE
-// Plasma) call Activate on a left click and open the menu when it fails, as they do for the
-// items of libayatana-appindicator. A successful empty answer would make the click do nothing.
-void StatusNotifierItem::refuseActivation()
-{
-    if (calledFromDBus()) {
-        sendErrorReply(QDBusError::NotSupported,
-                       QStringLiteral("Nimbrel's item is a menu; open it instead"));
-    }
-}
-
-void StatusNotifierItem::Activate(int x, int y)
-{
-    if (m_host.leavesTheMenuToTheItem && m_menuModel) {
-        // Made on the first such click: most hosts open the menu themselves.
-        if (!m_popupMenu) {
-            m_popupMenu = PopupMenu::make(*m_menuModel, this);
-        }
-        // On a later turn: the host waits for this answer, and a menu grabs the pointer.
-        QTimer::singleShot(0, this, [this, at = QPoint(x, y)] {
-            if (m_popupMenu && !m_popupMenu->isVisible()) {
-                m_popupMenu->popup(at);
-            }
-        });
-        return;
-    }
-    refuseActivation();
-}
-
-void StatusNotifierItem::SecondaryActivate(int, int)
-{
-    refuseActivation();
-}
-
-void StatusNotifierItem::ContextMenu(int, int) {}
-void StatusNotifierItem::Scroll(int, const QString&) {}
 
 } // namespace nimbrel

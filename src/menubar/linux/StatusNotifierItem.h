@@ -4,6 +4,7 @@
 
 #include "DBusMenuExporter.h"
 #include "PanelHost.h"
+#include "StatusNotifierItemExport.h"
 #include "menubar/CompactTitle.h"
 #include "menubar/StatusItemPresenting.h"
 
@@ -13,10 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusObjectPath>
 #include <QObject>
 
 class QDBusServiceWatcher;
@@ -26,27 +24,6 @@ namespace nimbrel {
 
 class IconFiles;
 
-// (iiay): an icon image, ARGB32 in network byte order.
-struct StatusNotifierPixmap {
-    int width = 0;
-    int height = 0;
-    QByteArray data;
-};
-using StatusNotifierPixmapList = QList<StatusNotifierPixmap>;
-
-// (sa(iiay)ss)
-struct StatusNotifierToolTip {
-    QString iconName;
-    StatusNotifierPixmapList pixmaps;
-    QString title;
-    QString description;
-};
-
-QDBusArgument& operator<<(QDBusArgument& argument, const StatusNotifierPixmap& pixmap);
-const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierPixmap& pixmap);
-QDBusArgument& operator<<(QDBusArgument& argument, const StatusNotifierToolTip& toolTip);
-const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierToolTip& toolTip);
-
 // The status item as a StatusNotifierItem on the session bus, with its menu as a dbusmenu. The
 // title is the item's text label (the Ayatana label that GNOME's AppIndicator extension and the
 // Ayatana indicator applets draw beside the icon), or is painted into its icon for panels that
@@ -54,27 +31,8 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierToo
 // the panel behind the watcher draws. Registers with the watcher without blocking once it knows
 // that panel, and again whenever the watcher gets a new owner (a panel restart), a new host
 // comes to it, or it does not list the item.
-class StatusNotifierItem : public QObject, protected QDBusContext, public StatusItemPresenting {
+class StatusNotifierItem : public QObject, public StatusItemPresenting {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
-    Q_PROPERTY(QString Category READ category)
-    Q_PROPERTY(QString Id READ id)
-    Q_PROPERTY(QString Title READ title)
-    Q_PROPERTY(QString Status READ status)
-    Q_PROPERTY(int WindowId READ windowId)
-    Q_PROPERTY(QString IconName READ iconName)
-    Q_PROPERTY(QString IconThemePath READ iconThemePath)
-    Q_PROPERTY(nimbrel::StatusNotifierPixmapList IconPixmap READ iconPixmap)
-    Q_PROPERTY(QString OverlayIconName READ emptyText)
-    Q_PROPERTY(nimbrel::StatusNotifierPixmapList OverlayIconPixmap READ emptyPixmaps)
-    Q_PROPERTY(QString AttentionIconName READ emptyText)
-    Q_PROPERTY(nimbrel::StatusNotifierPixmapList AttentionIconPixmap READ emptyPixmaps)
-    Q_PROPERTY(nimbrel::StatusNotifierToolTip ToolTip READ toolTip)
-    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    Q_PROPERTY(QDBusObjectPath Menu READ menu)
-    Q_PROPERTY(QString XAyatanaLabel READ label)
-    Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
-    Q_PROPERTY(uint XAyatanaOrderingIndex READ orderingIndex)
 
 public:
     static constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
@@ -111,38 +69,8 @@ public:
     // Whether the XApp applets show Nimbrel's own XApp status icon; the item then keeps out of
     // the watcher that passes status-notifier items on to them.
     void setXAppIconShown(bool shown) { m_xappIconShown = shown; }
-
-    QString category() const { return QStringLiteral("ApplicationStatus"); }
-    QString id() const { return QStringLiteral("nimbrel"); }
-    QString title() const { return QStringLiteral("Nimbrel"); }
-    QString status() const { return QStringLiteral("Active"); }
-    int windowId() const { return 0; }
-    QString iconName() const;
-    QString iconThemePath() const;
-    StatusNotifierPixmapList iconPixmap() const;
-    StatusNotifierPixmapList emptyPixmaps() const { return {}; }
-    QString emptyText() const { return {}; }
-    StatusNotifierToolTip toolTip() const;
-    bool itemIsMenu() const { return true; }
-    QDBusObjectPath menu() const;
+    // The text label hosts are given: the title, or nothing while the speed is painted.
     QString label() const;
-    QString labelGuide() const;
-    uint orderingIndex() const { return 0; }
-
-public Q_SLOTS:
-    void Activate(int x, int y);
-    void SecondaryActivate(int x, int y);
-    void ContextMenu(int x, int y);
-    void Scroll(int delta, const QString& orientation);
-
-Q_SIGNALS:
-    void NewTitle();
-    void NewIcon();
-    void NewAttentionIcon();
-    void NewOverlayIcon();
-    void NewToolTip();
-    void NewStatus(const QString& status);
-    void XAyatanaNewLabel(const QString& label, const QString& guide);
 
 private Q_SLOTS:
     // On a new watcher or a new host: registers again, with its retries counted from nought.
@@ -154,25 +82,37 @@ private:
     void registerWithWatcher();
     void checkRegistration();
 
-    void refuseActivation();
+    // Hands what hosts read to the object on the bus, after every change of it.
+    void publish();
+    void openOwnMenu(QPoint at);
     // Sends the item's signal `member` with string arguments from this thread; false when
     // libdbus cannot, and the caller then sends it through Qt D-Bus.
     bool sendSignal(const char* member, std::initializer_list<const char*> texts);
     void sendLabelSignal();
     void sendIconSignal();
     bool paintsSpeed() const;
+    QString iconName() const;
+    QString iconThemePath() const;
+    StatusNotifierPixmapList iconPixmap() const;
+    StatusNotifierToolTip toolTip() const;
     // Makes `change` (of the presentation or the host) and tells the host what it now has to
     // show.
     void changeAppearance(const std::function<void()>& change);
     // After a change of the painted text: a new image, under a new file name for hosts that
     // load icons by name (they keep what they loaded under a name).
     void paintedIconChanged();
+    // The painted icon at every size, and as a file for hosts that load icons by name.
+    void paint();
+    // Paints what a title brought while no watcher had the item; whether there was any.
+    bool paintIfUnpainted();
     // The logo as a file, for hosts that load icons by name when none is installed.
     QString logoFileName() const;
     IconFiles* iconFiles() const;
 
     QDBusConnection m_connection;
     QString m_serviceName;
+    // Lives on the connection's thread while the item does.
+    StatusNotifierItemExport* m_export = nullptr;
     bool m_exported = false;
     // Whether a watcher took the item: only then does anyone listen to its signals, and a new
     // watcher reads every property when the item registers.
@@ -186,15 +126,13 @@ private:
     // The label guide, in the UTF-8 sent with every label.
     QByteArray m_labelGuide;
     QString m_toolTip;
-    // Whether a host has read the tooltip since it was last told of a change.
-    mutable bool m_toolTipRead = false;
     int m_registrationRetries = 0;
     PanelPresentation m_presentation = PanelPresentation::automatic;
     PanelHost m_host;
     // The compact lines of the latest title, which the painted icon shows.
     std::optional<std::vector<CompactLine>> m_lines;
-    // Painted when a host reads them, once per change of the lines.
-    mutable std::optional<StatusNotifierPixmapList> m_paintedPixmaps;
+    // Painted once per change of the lines while a watcher has the item, before hosts are told.
+    StatusNotifierPixmapList m_paintedPixmaps;
     mutable std::unique_ptr<IconFiles> m_iconFiles;
     mutable bool m_logoWritten = false;
     // The file name of the painted icon now shown, for hosts that load icons by name.
@@ -203,6 +141,3 @@ private:
 };
 
 } // namespace nimbrel
-
-Q_DECLARE_METATYPE(nimbrel::StatusNotifierPixmap)
-Q_DECLARE_METATYPE(nimbrel::StatusNotifierToolTip)

@@ -8,6 +8,8 @@
 #include "support/AsyncTesting.h"
 #include "support/SessionBus.h"
 
+#include <future>
+
 #include <QAction>
 #include <QApplication>
 #include <QDBusConnectionInterface>
@@ -631,6 +633,46 @@ TEST_F(StatusNotifierItemTest, RegistersAgainWhenThePanelComesBack)
     ASSERT_TRUE(second.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
     ASSERT_TRUE(runEventLoopUntil([&] { return !restarted.registered.isEmpty(); }));
     EXPECT_TRUE(item.isOurEntry(restarted.kept.front()));
+}
+
+// Icon-only panels read the painted icon back after every change, each second while data flows:
+// they are answered without the program's own thread, which may be busy meanwhile.
+TEST_F(StatusNotifierItemTest, HostsReadTheIconWhileTheProgramIsBusy)
+{
+    StatusNotifierItem item(*itemBus);
+    const QString sni = QStringLiteral("org.kde.StatusNotifierItem");
+    const QString path = StatusNotifierItem::objectPath();
+    const auto title = [](const std::string& download) {
+        return MenuBarRenderer::render(
+            MenuBarContent{DisplayMode::bothDirections, BothDirectionsStyle::separateSpeeds,
+                           SingleDirectionArrowStyle::withArrow, download, "2.45 MB/s"});
+    };
+    const auto pixmapsOf = [](const QVariant& value) {
+        return qdbus_cast<StatusNotifierPixmapList>(value.value<QDBusArgument>());
+    };
+    item.setTitle(title("1.51 KB/s"), "↓ 1.51 KB/s    ↑ 2.45 MB/s");
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return pixmapsOf(property(item.serviceName(), path, sni, QStringLiteral("IconPixmap")))
+                   .size() == 6;
+    })) << "never painted once the watcher had the item";
+    const StatusNotifierPixmapList before =
+        pixmapsOf(property(item.serviceName(), path, sni, QStringLiteral("IconPixmap")));
+
+    item.setTitle(title("980 KB/s"), "↓ 980 KB/s    ↑ 2.45 MB/s");
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        item.serviceName(), path, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << sni << QStringLiteral("IconPixmap");
+    auto reading = std::async(std::launch::async, [&] { return host->call(get, QDBus::Block); });
+    // This thread does not return to its event loop until the answer has come.
+    ASSERT_EQ(reading.wait_for(5s), std::future_status::ready)
+        << "the host waited for the program's own thread";
+    const QDBusMessage reply = reading.get();
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const StatusNotifierPixmapList after =
+        pixmapsOf(reply.arguments().value(0).value<QDBusVariant>().variant());
+    ASSERT_EQ(after.size(), 6);
+    EXPECT_NE(after.back().data, before.back().data) << "the icon of the title before";
 }
 
 #include "StatusNotifierItemTest.moc"
