@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <net/if.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -17,6 +23,28 @@ namespace nimbrel::testing {
 
 namespace {
 std::optional<std::string> reason = "the private network namespace was not set up";
+
+// A veth end reports its carrier (IFF_RUNNING) a moment after both ends are up, and tests that
+// read the link at once saw it not yet running.
+bool waitUntilRunning(const std::string& name)
+{
+    const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) {
+        return false;
+    }
+    ifreq request{};
+    name.copy(request.ifr_name, IFNAMSIZ - 1);
+    bool running = false;
+    for (int attempt = 0; attempt < 500 && !running; ++attempt) {
+        running =
+            ::ioctl(socket, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_RUNNING) != 0;
+        if (!running) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ::close(socket);
+    return running;
+}
 } // namespace
 
 void NetworkNamespace::enterPrivate()
@@ -93,7 +121,8 @@ bool PeerNamespace::addPair(const std::string& local, int subnet)
     return NetworkNamespace::ip({"addr", "add", prefix + "1/24", "dev", local}) &&
            NetworkNamespace::ip({"link", "set", local, "up"}) &&
            NetworkNamespace::ip({"-n", m_name, "addr", "add", prefix + "2/24", "dev", peer}) &&
-           NetworkNamespace::ip({"-n", m_name, "link", "set", peer, "up"});
+           NetworkNamespace::ip({"-n", m_name, "link", "set", peer, "up"}) &&
+           waitUntilRunning(local);
 }
 
 } // namespace nimbrel::testing

@@ -36,7 +36,7 @@ public:
     PeerNamespace& operator=(const PeerNamespace&) = delete;
 
     bool create();
-    // Also again after the pair was deleted.
+    // Also again after the pair was deleted. Returns once the local end has its carrier.
     bool addPair(const std::string& local, int subnet);
     const std::string& name() const { return m_name; }
 
