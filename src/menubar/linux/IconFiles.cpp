@@ -68,6 +68,21 @@ bool IconFiles::write(const QString& name, const std::vector<QImage>& images)
     return save(name + QStringLiteral(".png"), *largest);
 }
 
+bool IconFiles::writeScalable(const QString& name, const QByteArray& svg)
+{
+    if (m_folder.isEmpty() || svg.isEmpty()) {
+        return false;
+    }
+    const QDir folder(m_folder);
+    const QString scalable = QStringLiteral("hicolor/scalable/apps");
+    const QString file = name + QStringLiteral(".svg");
+    const auto save = [&](const QString& path) {
+        QSaveFile out(folder.filePath(path));
+        return out.open(QIODevice::WriteOnly) && out.write(svg) == svg.size() && out.commit();
+    };
+    return folder.mkpath(scalable) && save(scalable + QLatin1Char('/') + file) && save(file);
+}
+
 QString IconFiles::replace(const QString& previous, const QString& prefix,
                            const std::vector<QImage>& images)
 {

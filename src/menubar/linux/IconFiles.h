@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -12,7 +13,8 @@ namespace nimbrel {
 // Icons as image files that panels find by name, in a folder of this process's own under the
 // user's runtime folder ($XDG_RUNTIME_DIR), which the item names as its IconThemePath. Each icon
 // lies there as <name>.png (the largest image) and in hicolor/<n>x<n>/apps/<name>.png for every
-// size, the two forms hosts look in. The folder goes with the object.
+// size (an SVG in hicolor/scalable/apps), the two forms hosts look in. The folder goes with the
+// object.
 class IconFiles {
 public:
     // `purpose` tells the folders of one process apart.
@@ -26,6 +28,8 @@ public:
     // Writes each of `images` (square, of different sizes) under `name`, each file replaced
     // whole. False when a file could not be written.
     bool write(const QString& name, const std::vector<QImage>& images);
+    // Writes a scalable icon (SVG) under `name`, as <name>.svg and in hicolor/scalable/apps.
+    bool writeScalable(const QString& name, const QByteArray& svg);
     void remove(const QString& name);
     // Writes `images` under `prefix` and a number not used before, since hosts keep what they
     // loaded under a name, then removes `previous`, which a host may have read until now. The new

@@ -18,6 +18,7 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
@@ -484,6 +485,24 @@ QString StatusNotifierItem::logoFileName() const
     return m_logoWritten ? logoFile : QString();
 }
 
+QString StatusNotifierItem::symbolicFileName() const
+{
+    const QString name = QString::fromLatin1(InstalledIcon::symbolicName);
+    if (!m_symbolicWritten) {
+        QFile svg(QStringLiteral(":/nimbrel/AppLogo-symbolic.svg"));
+        m_symbolicWritten =
+            svg.open(QIODevice::ReadOnly) && iconFiles()->writeScalable(name, svg.readAll());
+    }
+    return m_symbolicWritten ? name : QString();
+}
+
+bool StatusNotifierItem::isOwnFile(const QString& name) const
+{
+    return !name.isEmpty() &&
+           (name == m_paintedName || name == logoFile ||
+            (m_symbolicWritten && name == QLatin1String(InstalledIcon::symbolicName)));
+}
+
 // The label and the painted icon change every second while data flows. Qt D-Bus would hand
 // each signal to its connection thread, waking it each time; libdbus writes it from this
 // thread, on the same connection, so hosts see it come from the item's own bus name. Where it
@@ -545,8 +564,8 @@ void StatusNotifierItem::setToolTip(const std::string& toolTip)
 
 // Hosts prefer a name they find over the pixmaps.
 // - The painted speed: pixmaps, and a file of its own for hosts that load icons by name.
-// - On panels that tint symbolic icons: the monochrome icon, once installed; from a build folder
-//   a generic name, which Plasma's theme lacks, so that it draws the logo's pixmaps.
+// - On panels that tint symbolic icons: the monochrome icon, installed or as a file of its own
+//   (a generic name only when that cannot be written).
 // - Elsewhere the coloured logo: installed by name, else as pixmaps, or as a file for hosts that
 //   load icons by name.
 QString StatusNotifierItem::iconName() const
@@ -555,7 +574,12 @@ QString StatusNotifierItem::iconName() const
         return m_host.needsIconName ? m_paintedName : QString();
     }
     if (m_host.tintsSymbolicIcons) {
-        return QString::fromStdString(InstalledIcon::current(InstalledIcon::Kind::symbolic).name);
+        const InstalledIcon& symbolic = InstalledIcon::current(InstalledIcon::Kind::symbolic);
+        if (symbolic.name != InstalledIcon::genericName) {
+            return QString::fromStdString(symbolic.name);
+        }
+        const QString file = symbolicFileName();
+        return file.isEmpty() ? QString::fromLatin1(InstalledIcon::genericName) : file;
     }
     const InstalledIcon& logo = InstalledIcon::current(InstalledIcon::Kind::application);
     if (logo.name != InstalledIcon::genericName) {
@@ -566,8 +590,7 @@ QString StatusNotifierItem::iconName() const
 
 QString StatusNotifierItem::iconThemePath() const
 {
-    const QString name = iconName();
-    if (!name.isEmpty() && (name == m_paintedName || name == logoFile)) {
+    if (isOwnFile(iconName())) {
         return iconFilesFolder();
     }
     const auto kind = m_host.tintsSymbolicIcons ? InstalledIcon::Kind::symbolic

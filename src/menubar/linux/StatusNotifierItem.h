@@ -107,6 +107,10 @@ private:
     bool paintIfUnpainted();
     // The logo as a file, for hosts that load icons by name when none is installed.
     QString logoFileName() const;
+    // The monochrome icon as a file, for panels that tint it when none is installed.
+    QString symbolicFileName() const;
+    // Whether `name` is one of the item's own files rather than an installed icon.
+    bool isOwnFile(const QString& name) const;
     IconFiles* iconFiles() const;
 
     QDBusConnection m_connection;
@@ -135,6 +139,7 @@ private:
     StatusNotifierPixmapList m_paintedPixmaps;
     mutable std::unique_ptr<IconFiles> m_iconFiles;
     mutable bool m_logoWritten = false;
+    mutable bool m_symbolicWritten = false;
     // The file name of the painted icon now shown, for hosts that load icons by name.
     QString m_paintedName;
     bool m_xappIconShown = false;

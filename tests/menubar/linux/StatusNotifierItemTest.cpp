@@ -3,6 +3,7 @@
 // The status item on a real session bus (a private dbus-daemon), talked to as panel hosts do.
 #include "menubar/linux/StatusNotifierItem.h"
 
+#include "base/InstalledIcon.h"
 #include "menubar/MenuBarContent.h"
 #include "menubar/MenuLayout.h"
 #include "support/AsyncTesting.h"
@@ -376,6 +377,43 @@ TEST_F(StatusNotifierItemTest, CarriesTheLogoAsPixmaps)
     EXPECT_EQ(qGreen(logo.pixel(24, 24)), bytes[centre + 2]);
     EXPECT_EQ(qBlue(logo.pixel(24, 24)), bytes[centre + 3]);
     EXPECT_GT(qAlpha(logo.pixel(24, 24)), 0);
+}
+
+// Run from a build folder, where nothing is installed, the panels that tint symbolic icons
+// still get Nimbrel's own, as a file in the item's folder.
+TEST_F(StatusNotifierItemTest, GivesTheMonochromeIconToPanelsThatTintIt)
+{
+    StatusNotifierItem item(*itemBus);
+    // Registered first: the item then learns its host from the watcher (this test program's).
+    ASSERT_TRUE(runEventLoopUntil([&] { return !watcher.registered.isEmpty(); }));
+    item.setHost(PanelHost{.drawsLabels = true, .tintsSymbolicIcons = true});
+    item.setTitle(MenuBarRenderer::render(MenuBarContent{}), "↓ ↑ 0 KB/s");
+    const QString service = item.serviceName();
+    const QString path = QStringLiteral("/StatusNotifierItem");
+    const QString sni = QStringLiteral("org.kde.StatusNotifierItem");
+    EXPECT_EQ(property(service, path, sni, QStringLiteral("IconName")).toString(),
+              QStringLiteral("com.quorvane.Nimbrel-symbolic"));
+    const InstalledIcon& installed = InstalledIcon::current(InstalledIcon::Kind::symbolic);
+    if (installed.name != InstalledIcon::genericName) {
+        return;
+    }
+    const QString folder = property(service, path, sni, QStringLiteral("IconThemePath")).toString();
+    ASSERT_EQ(folder, item.iconFilesFolder());
+    QFile source(QStringLiteral(":/nimbrel/AppLogo-symbolic.svg"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray svg = source.readAll();
+    EXPECT_TRUE(svg.contains("ColorScheme-Text"));
+    for (const QString& file :
+         {QStringLiteral("/com.quorvane.Nimbrel-symbolic.svg"),
+          QStringLiteral("/hicolor/scalable/apps/com.quorvane.Nimbrel-symbolic.svg")}) {
+        QFile written(folder + file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file.toStdString();
+        EXPECT_EQ(written.readAll(), svg);
+    }
+
+    // Elsewhere the coloured logo, whose pixmaps every host can draw.
+    item.setHost(PanelHost{.drawsLabels = true});
+    EXPECT_TRUE(property(service, path, sni, QStringLiteral("IconName")).toString().isEmpty());
 }
 
 TEST(PanelHost, IsKnownByTheWatchersProgram)

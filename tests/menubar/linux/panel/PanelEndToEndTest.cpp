@@ -69,6 +69,9 @@ struct Host {
     // Whether the host must log no critical warnings once Nimbrel has started (GTK's about the
     // menu's shortcuts, among them).
     bool logsNoCriticals = false;
+    // Whether the host tints symbolic icons to its text colour, and so shows Nimbrel's
+    // monochrome icon: nothing of the item is in colour.
+    bool tintsIcons = false;
 };
 
 Host host()
@@ -92,7 +95,8 @@ Host host()
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         return {.commands = {{QStringLiteral("gnome-shell"), QStringLiteral("--x11")}},
                 .area = QRect(screen.width() * 3 / 5, 0, screen.width() * 2 / 5 - 44, 30),
-                .menuIsWindow = false};
+                .menuIsWindow = false,
+                .tintsIcons = true};
     }
     if (name == QStringLiteral("kde")) {
         // The panel along the bottom: its system tray, short of the clock, which changes.
@@ -478,6 +482,21 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
             EXPECT_FALSE(ScreenDriver::widestWindowNamed(name).has_value())
                 << "a tray icon beside the item; " << windowsShown();
         }
+    }
+    if (host().tintsIcons) {
+        const auto item = itemOnScreen();
+        ASSERT_TRUE(item.has_value());
+        const QImage shown = ScreenDriver::grab(item->bounds);
+        int coloured = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                coloured += std::max({pixel.red(), pixel.green(), pixel.blue()}) -
+                                std::min({pixel.red(), pixel.green(), pixel.blue()}) >
+                            40;
+            }
+        }
+        EXPECT_EQ(coloured, 0) << "a coloured icon where a tinted one belongs";
     }
     keepScreenshot("NIMBREL_PANEL_SCREENSHOT");
     const auto menu = openMenu();
