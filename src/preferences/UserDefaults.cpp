@@ -42,11 +42,12 @@ std::string utcTimestamp()
     return text.data();
 }
 
-enum class ReadOutcome { missing, read, tooLarge, failed };
+enum class ReadOutcome { missing, read, notAFile, tooLarge, failed };
 
 ReadOutcome readFile(const std::filesystem::path& file, std::string& contents, int& error)
 {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocked by a FIFO at the path, which is set aside like any other non-file.
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         error = errno;
         return error == ENOENT ? ReadOutcome::missing : ReadOutcome::failed;
@@ -56,6 +57,10 @@ ReadOutcome readFile(const std::filesystem::path& file, std::string& contents, i
         error = errno;
         ::close(descriptor);
         return ReadOutcome::failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return ReadOutcome::notAFile;
     }
     if (static_cast<std::uintmax_t>(info.st_size) > UserDefaults::maximumFileSize) {
         ::close(descriptor);
@@ -87,19 +92,26 @@ ReadOutcome readFile(const std::filesystem::path& file, std::string& contents, i
 }
 
 // The preferences are flat; values of keys that other versions wrote may nest a little. Deeper
-// values are refused before they are built, since copying them recursively would overflow the
-// stack.
+// values are skipped as they are read, never built, since copying them recursively would
+// overflow the stack; the top-level keys that held them are dropped whole, so that no value is
+// kept cut short.
 constexpr int maximumNesting = 32;
 
-struct TooDeeplyNested {};
-
-bool limitNesting(int depth, Json::parse_event_t event, Json&)
+Json parseWithinNesting(const std::string& contents, std::set<std::string>& overDeepKeys)
 {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        depth >= maximumNesting) {
-        throw TooDeeplyNested{};
-    }
-    return true;
+    std::string topLevelKey;
+    return Json::parse(contents, [&](int depth, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::key && depth == 1) {
+            topLevelKey = parsed.get<std::string>();
+        }
+        if ((event == Json::parse_event_t::object_start ||
+             event == Json::parse_event_t::array_start) &&
+            depth >= maximumNesting) {
+            overDeepKeys.insert(topLevelKey);
+            return false;
+        }
+        return true;
+    });
 }
 
 bool isTrueText(std::string_view text)
@@ -152,6 +164,8 @@ struct StoredFile {
     Json values = Json::object();
     int error = 0;
     std::string problem;
+    // An invalid file whose other keys are usable: `values` holds them.
+    bool salvaged = false;
 };
 
 StoredFile readStoredFile(const std::filesystem::path& file)
@@ -164,6 +178,10 @@ StoredFile readStoredFile(const std::filesystem::path& file)
     case ReadOutcome::failed:
         stored.state = StoredFile::State::unreadable;
         return stored;
+    case ReadOutcome::notAFile:
+        stored.state = StoredFile::State::invalid;
+        stored.problem = "is not a regular file";
+        return stored;
     case ReadOutcome::tooLarge:
         stored.state = StoredFile::State::invalid;
         stored.problem = "is larger than 1 MiB";
@@ -172,18 +190,17 @@ StoredFile readStoredFile(const std::filesystem::path& file)
         break;
     }
     stored.state = StoredFile::State::invalid;
+    std::set<std::string> overDeepKeys;
     try {
-        stored.values = Json::parse(contents, limitNesting);
+        stored.values = parseWithinNesting(contents, overDeepKeys);
     } catch (const Json::parse_error& parseError) {
+        stored.values = Json::object();
         stored.problem =
             "is not valid JSON (error at byte " + std::to_string(parseError.byte) + ")";
         return stored;
-    } catch (const TooDeeplyNested&) {
-        stored.problem =
-            "nests values more than " + std::to_string(maximumNesting) + " levels deep";
-        return stored;
     } catch (const Json::exception& readError) {
         // Valid JSON that the parser still cannot hold, such as a number beyond a double's range.
+        stored.values = Json::object();
         stored.problem = std::string("cannot be read (") + readError.what() + ")";
         return stored;
     }
@@ -191,6 +208,18 @@ StoredFile readStoredFile(const std::filesystem::path& file)
         stored.problem =
             "holds a JSON " + std::string(stored.values.type_name()) + " instead of an object";
         stored.values = Json::object();
+        return stored;
+    }
+    if (!overDeepKeys.empty()) {
+        std::string keys;
+        for (const auto& key : overDeepKeys) {
+            stored.values.erase(key);
+            keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+        }
+        const std::string levels = " more than " + std::to_string(maximumNesting) + " levels deep";
+        stored.salvaged = !stored.values.empty();
+        stored.problem =
+            stored.salvaged ? "nests the value of " + keys + levels : "nests values" + levels;
         return stored;
     }
     stored.state = StoredFile::State::object;
@@ -238,7 +267,12 @@ void UserDefaults::load()
              std::strerror(stored.error) + "); continuing with the default preferences.");
         return;
     case StoredFile::State::invalid:
-        setAside(stored.problem);
+        setAside(stored.problem, stored.salvaged);
+        if (stored.salvaged) {
+            // Written again at once, so that they outlast this run though nothing changes.
+            m_values = std::move(stored.values);
+            persistLocked();
+        }
         return;
     case StoredFile::State::object:
         m_values = std::move(stored.values);
@@ -246,7 +280,7 @@ void UserDefaults::load()
     }
 }
 
-void UserDefaults::setAside(const std::string& reason)
+void UserDefaults::setAside(const std::string& reason, bool keepingOtherKeys)
 {
     const std::string base = m_file.string() + ".invalid-" + utcTimestamp();
     std::string aside = base;
@@ -257,13 +291,16 @@ void UserDefaults::setAside(const std::string& reason)
             m_writingBlocked = true;
             warn("The preferences file " + m_file.string() + " " + reason +
                  " and could not be moved aside (" + std::strerror(errno) +
-                 "); leaving it untouched and using the default preferences without saving them.");
+                 "); leaving it untouched and using " +
+                 (keepingOtherKeys ? "its other keys" : "the default preferences") +
+                 " without saving them.");
             return;
         }
         aside = base + "-" + std::to_string(++attempt);
     }
     warn("The preferences file " + m_file.string() + " " + reason + "; moved it aside to " + aside +
-         " and continuing with the default preferences.");
+         (keepingOtherKeys ? " and keeping its other keys."
+                           : " and continuing with the default preferences."));
 }
 
 std::optional<Json> UserDefaults::object(std::string_view key) const

@@ -20,8 +20,9 @@ namespace nimbrel {
 // A typed key-value store kept as one JSON object in a file. Values keep their JSON type, keys the
 // program does not know survive rewrites, and every change is written atomically right away.
 //
-// A file that is not a JSON object, or is implausibly large, is never overwritten: it is moved
-// aside with a timestamp, and the store starts empty.
+// A file that is not a JSON object, or is implausibly large, or not a file at all, is never
+// overwritten: it is moved aside with a timestamp, and the store starts empty. A value nested
+// implausibly deep is dropped with its key; the file is moved aside and its other keys are kept.
 class UserDefaults {
 public:
     static constexpr std::uintmax_t maximumFileSize = 1024 * 1024;
@@ -67,7 +68,8 @@ public:
 
 private:
     void load();
-    void setAside(const std::string& reason);
+    // `keepingOtherKeys`: the file's usable keys stay in use (and are written anew).
+    void setAside(const std::string& reason, bool keepingOtherKeys = false);
     void changedLocked();
     void persistLocked();
 

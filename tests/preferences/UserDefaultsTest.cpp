@@ -152,6 +152,62 @@ TEST(UserDefaults, SetsAsideAFileThatIsNotAJsonObject)
     }
 }
 
+// A folder or a FIFO where the file belongs is set aside too (reading a FIFO must not hang), and
+// saving works again: the choice made next outlasts a restart.
+TEST(UserDefaults, SetsAsideWhatIsNotAFileAndSavesAgain)
+{
+    for (const bool folder : {true, false}) {
+        const char* name = folder ? "a folder" : "a FIFO";
+        DefaultsFixture fixture;
+        std::filesystem::create_directories(fixture.file.parent_path());
+        if (folder) {
+            std::filesystem::create_directory(fixture.file);
+        } else {
+            ASSERT_EQ(::mkfifo(fixture.file.c_str(), 0600), 0);
+        }
+        ::testing::internal::CaptureStderr();
+        auto defaults = fixture.open();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(printed.find("is not a regular file"), std::string::npos) << name << printed;
+        const auto files = filesIn(fixture.file.parent_path());
+        ASSERT_EQ(files.size(), 1u) << name;
+        EXPECT_TRUE(files.front().string().starts_with("preferences.json.invalid-")) << name;
+
+        defaults->set("displayMode", "singleDirectionManual");
+        defaults = fixture.open();
+        EXPECT_EQ(defaults->string("displayMode"), "singleDirectionManual") << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(fixture.file)) << name;
+    }
+}
+
+// One value nested too deep costs only its own key: the others stay in use and are written
+// anew at once, and the file as it was is kept aside.
+TEST(UserDefaults, AValueNestedTooDeepIsDroppedWithItsKeyAlone)
+{
+    DefaultsFixture fixture;
+    const std::string original = R"({"displayMode": "singleDirectionManual", "deep": {"a": )" +
+                                 std::string(40, '[') + std::string(40, ']') +
+                                 R"(}, "other": {"kept": [1, [2]]}})";
+    fixture.writeRaw(original);
+    ::testing::internal::CaptureStderr();
+    const auto defaults = fixture.open();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(defaults->string("displayMode"), "singleDirectionManual");
+    EXPECT_EQ(defaults->object("deep"), std::nullopt);
+    EXPECT_EQ(defaults->object("other"), Json::parse(R"({"kept": [1, [2]]})"));
+    EXPECT_EQ(
+        fixture.readJson(),
+        Json::parse(R"({"displayMode": "singleDirectionManual", "other": {"kept": [1, [2]]}})"));
+    const auto files = filesIn(fixture.file.parent_path());
+    ASSERT_EQ(files.size(), 2u);
+    std::ifstream in(fixture.file.parent_path() / files.back(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    EXPECT_NE(printed.find("\"deep\""), std::string::npos) << printed;
+    EXPECT_NE(printed.find("keeping its other keys"), std::string::npos) << printed;
+}
+
 TEST(UserDefaults, TwoBrokenFilesInTheSameSecondAreBothKept)
 {
     DefaultsFixture fixture;
