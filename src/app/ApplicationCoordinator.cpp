@@ -117,7 +117,14 @@ void ApplicationCoordinator::followRequestedInterface(const std::string& request
     }
 }
 
-void ApplicationCoordinator::publishPanelState()
+void ApplicationCoordinator::publishSaveOutcome(std::optional<std::string> error)
+{
+    const bool changed = error != m_panelState.preferencesSaveError;
+    m_panelState.preferencesSaveError = std::move(error);
+    publishPanelState(changed);
+}
+
+void ApplicationCoordinator::publishPanelState(bool changed)
 {
     const std::string requested = requestedInterface();
     followRequestedInterface(requested);
@@ -128,7 +135,6 @@ void ApplicationCoordinator::publishPanelState()
     }
     // Field by field into the published state: the speed changes every second, the rest seldom,
     // and copying it all to compare would cost more than the comparison.
-    bool changed = false;
     const auto update = [&changed](auto& field, const auto& value) {
         if (!(field == value)) {
             field = value;
@@ -299,22 +305,33 @@ QCoro::Task<> ApplicationCoordinator::stop()
 void ApplicationCoordinator::applyPreferences(const AppPreferences& newPreferences)
 {
     if (auto* store = dynamic_cast<PreferencesStore*>(m_preferencesStore.get())) {
-        store->savePreferencesNow(newPreferences);
-    } else {
-        // Saved on a later turn; a failure is ignored, the change is shown all the same.
-        QPointer<ApplicationCoordinator> self(this);
-        QTimer::singleShot(0, this, [self, newPreferences]() -> void {
-            if (!self) {
-                return;
-            }
-            [](std::shared_ptr<PreferencesStoring> store, AppPreferences value) -> QCoro::Task<> {
-                try {
-                    co_await store->savePreferences(value);
-                } catch (...) {
-                }
-            }(self->m_preferencesStore, newPreferences);
-        });
+        auto error = store->savePreferencesNow(newPreferences);
+        preferences.set(newPreferences);
+        publishSaveOutcome(std::move(error));
+        return;
     }
+    // Saved on a later turn; the change is shown at once all the same, and the save's outcome
+    // when it is known.
+    QPointer<ApplicationCoordinator> self(this);
+    QTimer::singleShot(0, this, [self, newPreferences]() -> void {
+        if (!self) {
+            return;
+        }
+        [](QPointer<ApplicationCoordinator> owner, std::shared_ptr<PreferencesStoring> store,
+           AppPreferences value) -> QCoro::Task<> {
+            std::optional<std::string> error;
+            try {
+                co_await store->savePreferences(value);
+            } catch (const std::exception& failure) {
+                error = failure.what();
+            } catch (...) {
+                error = "unknown error";
+            }
+            if (owner) {
+                owner->publishSaveOutcome(std::move(error));
+            }
+        }(self, self->m_preferencesStore, newPreferences);
+    });
     preferences.set(newPreferences);
     publishPanelState();
 }

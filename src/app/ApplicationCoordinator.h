@@ -77,8 +77,11 @@ public:
     const std::shared_ptr<NetworkMonitoring>& networkMonitor() const { return m_networkMonitor; }
 
 private:
-    // Stores the state the properties now describe and, when it differs, announces it.
-    void publishPanelState();
+    // Stores the state the properties now describe and, when it differs (or `changed` says the
+    // caller already changed it), announces it.
+    void publishPanelState(bool changed = false);
+    // Stores the outcome of a save of the preferences (why it failed, or nothing) and publishes.
+    void publishSaveOutcome(std::optional<std::string> error);
     void cancelObservationTasks();
     void publishNoActivePath();
     // No path: the calculator and the engine start afresh, and no speeds are shown.

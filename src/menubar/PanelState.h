@@ -24,6 +24,9 @@ struct PanelState {
     std::optional<std::string> measuredInterface;
     // The interface the user named, measured whatever the path says; absent for the path's own.
     std::optional<std::string> requestedInterface;
+    // Why the latest save of the preferences failed (they apply until the program quits); absent
+    // once a save succeeds.
+    std::optional<std::string> preferencesSaveError;
 
     // Speeds are shown while the path is satisfied, or while the named interface is measured.
     bool isMeasuring() const

@@ -117,18 +117,21 @@ AppPreferences PreferencesStore::loadPreferencesNow()
     return preferences;
 }
 
-void PreferencesStore::savePreferencesNow(const AppPreferences& preferences)
+std::optional<std::string> PreferencesStore::savePreferencesNow(const AppPreferences& preferences)
 {
-    // Each field is its own locked step, but the file changes once: a crash leaves the old record
-    // or the new one, never a mixture.
-    const auto batch = m_userDefaults->batch();
-    forEachPreference(
-        [&](const auto& preference) { write(preference, preferences.*preference.field); });
+    {
+        // Each field is its own locked step, but the file changes once: a crash leaves the old
+        // record or the new one, never a mixture.
+        const auto batch = m_userDefaults->batch();
+        forEachPreference(
+            [&](const auto& preference) { write(preference, preferences.*preference.field); });
+    }
+    return m_userDefaults->lastWriteError();
 }
 
 void PreferencesStore::resetToDefaults()
 {
-    savePreferencesNow(AppPreferences::defaults());
+    (void)savePreferencesNow(AppPreferences::defaults());
 }
 
 QCoro::Task<AppPreferences> PreferencesStore::loadPreferences()
@@ -138,7 +141,9 @@ QCoro::Task<AppPreferences> PreferencesStore::loadPreferences()
 
 QCoro::Task<> PreferencesStore::savePreferences(AppPreferences preferences)
 {
-    savePreferencesNow(preferences);
+    if (auto error = savePreferencesNow(preferences)) {
+        throw PreferencesSaveError(*error);
+    }
     co_return;
 }
 

@@ -7,9 +7,16 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace nimbrel {
+
+// A save that could not be written; what() says why.
+struct PreferencesSaveError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // Keeps each preference as its own value in the user defaults. Reads repair bad stored values;
 // every read and write goes straight to the defaults, so several stores over the same defaults
@@ -29,10 +36,12 @@ public:
     // read per preference; a save is one single-key write per preference, and the file changes
     // at most once.
     AppPreferences loadPreferencesNow();
-    void savePreferencesNow(const AppPreferences& preferences);
+    // Why the file could not be written, if it could not; the preferences stay in memory.
+    std::optional<std::string> savePreferencesNow(const AppPreferences& preferences);
     void resetToDefaults();
 
     QCoro::Task<AppPreferences> loadPreferences() override;
+    // Throws PreferencesSaveError when the file could not be written.
     QCoro::Task<> savePreferences(AppPreferences preferences) override;
 
     // One reading and one writing operation per preference: getDisplayMode(), setDisplayMode()

@@ -15,7 +15,7 @@ public:
 
     // Never fails: stored data that cannot be used gives the defaults.
     virtual QCoro::Task<AppPreferences> loadPreferences() = 0;
-    // May fail by throwing; the implementations here never do.
+    // May fail by throwing (an exception derived from std::exception, which says why).
     virtual QCoro::Task<> savePreferences(AppPreferences preferences) = 0;
 };
 

@@ -303,6 +303,12 @@ void UserDefaults::setAside(const std::string& reason, bool keepingOtherKeys)
                            : " and continuing with the default preferences."));
 }
 
+std::optional<std::string> UserDefaults::lastWriteError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastWriteError;
+}
+
 std::optional<Json> UserDefaults::object(std::string_view key) const
 {
     std::lock_guard lock(m_mutex);
@@ -375,6 +381,8 @@ void UserDefaults::persistLocked()
 {
     m_hasUnwrittenChanges = false;
     if (m_writingBlocked) {
+        m_lastWriteFailed = true;
+        m_lastWriteError = "the file in its place could not be moved aside";
         return;
     }
     // Another process may have saved since this one last read the file: only the keys changed
@@ -395,12 +403,15 @@ void UserDefaults::persistLocked()
         // Never overwritten: set aside, then replaced by what this process holds.
         setAside(stored.problem);
         if (m_writingBlocked) {
+            m_lastWriteFailed = true;
+            m_lastWriteError = "the file in its place could not be moved aside";
             return;
         }
     }
     const std::string contents = merged.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     const auto error = AtomicFile::write(m_file, contents, filePermissions, folderPermissions);
     m_lastWriteFailed = error.has_value();
+    m_lastWriteError = error;
     if (error) {
         warn("Cannot save the preferences: " + *error + "; the change lasts until Nimbrel quits.");
         return;

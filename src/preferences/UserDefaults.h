@@ -48,6 +48,10 @@ public:
     // leaves the values as they were; an invalid one is set aside as at the start.
     void reload();
 
+    // Why the latest write failed, until one succeeds; changes that failed to be written stay in
+    // memory.
+    std::optional<std::string> lastWriteError() const;
+
     // A value equal to the stored one changes nothing and is not written again.
     void set(std::string_view key, Json value);
     void remove(std::string_view key);
@@ -83,6 +87,7 @@ private:
     std::set<std::string> m_changedKeys;
     // The values in memory are newer than the file until a write succeeds again.
     bool m_lastWriteFailed = false;
+    std::optional<std::string> m_lastWriteError;
     // Set when an invalid file could not be moved aside: it must then not be overwritten either.
     bool m_writingBlocked = false;
 };

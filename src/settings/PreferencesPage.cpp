@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PreferencesPage.h"
 
+#include "AnnouncedLabel.h"
 #include "GeneralSection.h"
 #include "InterfacePicker.h"
 #include "PreviewBox.h"
@@ -121,6 +122,14 @@ PreferencesPage::PreferencesPage(SettingsManager& manager, QWidget* parent)
     stack->setSpacing(8);
     stack->addWidget(makeHeader());
     stack->addWidget(TextStyles::divider());
+    m_saveError = new AnnouncedLabel(AnnouncedLabel::Kind::alert);
+    m_saveError->setObjectName(QStringLiteral("preferencesSaveError"));
+    m_saveError->setWordWrap(true);
+    TextStyles::apply(m_saveError, Style::caption2, Tone::red);
+    stack->addWidget(m_saveError);
+    showSaveError();
+    connect(&m_manager, &SettingsManager::publishedStateChanged, this,
+            &PreferencesPage::showSaveError);
 
     auto* display = new QVBoxLayout;
     display->setSpacing(6);
@@ -148,6 +157,21 @@ PreferencesPage::PreferencesPage(SettingsManager& manager, QWidget* parent)
 
     m_subscription = m_manager.preferences.subscribe([this](const auto&) { scheduleUpdate(); });
     update();
+}
+
+void PreferencesPage::showSaveError()
+{
+    const auto& error = m_manager.preferencesSaveError();
+    const QString text = error
+                             ? QStringLiteral("Your choices cannot be saved: %1. They apply until "
+                                              "Nimbrel quits.")
+                                   .arg(QString::fromStdString(*error))
+                             : QString();
+    // Set only when it changes: each new text is announced.
+    if (text != m_saveError->text()) {
+        m_saveError->setText(text);
+    }
+    m_saveError->setVisible(error.has_value());
 }
 
 // What is measured, in which unit, and how the panel shows it, each a line with its title beside

@@ -18,6 +18,7 @@ class QLayout;
 
 namespace nimbrel {
 
+class AnnouncedLabel;
 class InterfacePicker;
 class PreviewBox;
 class SettingsManager;
@@ -40,7 +41,11 @@ private:
     void scheduleUpdate();
     void update();
 
+    // Shows why the preferences cannot be saved, while they cannot.
+    void showSaveError();
+
     SettingsManager& m_manager;
+    AnnouncedLabel* m_saveError = nullptr;
     std::optional<Choices<DisplayMode>> m_displayMode;
     std::optional<Choices<BothDirectionsStyle>> m_bothDirectionsStyle;
     std::optional<Choices<NetworkDirection>> m_manualDirection;

@@ -38,7 +38,7 @@ void releaseMemoryOfClosedWindow(const ResidentFilePages& beforeOpening)
 SettingsManager::SettingsManager(const PanelStatePublishing& published,
                                  std::weak_ptr<PreferencesEditing> editor,
                                  std::shared_ptr<LoginItemManager> loginItemManager)
-    : m_editor(std::move(editor)),
+    : m_published(published), m_editor(std::move(editor)),
       m_loginItemManager(loginItemManager ? std::move(loginItemManager)
                                           : std::make_shared<LoginItemManager>())
 {
@@ -48,6 +48,7 @@ SettingsManager::SettingsManager(const PanelStatePublishing& published,
                 if (state.preferences != preferences.get()) {
                     preferences.set(state.preferences);
                 }
+                Q_EMIT publishedStateChanged();
             });
 }
 

@@ -45,6 +45,12 @@ public:
     ObservableProperty<std::optional<DocumentationDocument>> viewingDocument{std::nullopt};
 
     const std::shared_ptr<LoginItemManager>& loginItemManager() const { return m_loginItemManager; }
+    // Why the latest save of the preferences failed, as the coordinator published it; absent
+    // once one succeeds.
+    const std::optional<std::string>& preferencesSaveError() const
+    {
+        return m_published.panelState().preferencesSaveError;
+    }
     QWidget* window() const { return m_window; }
     bool isWindowOpen() const;
 
@@ -81,8 +87,14 @@ public:
     // Waits for the desktop; the stored choice becomes what it reports, success or not.
     QCoro::Task<> updateLaunchAtLoginAndWait(bool enabled);
 
+Q_SIGNALS:
+    // The coordinator published a new state (sent after it stored it).
+    void publishedStateChanged();
+
 private:
     void edit(const PreferencesEditing::Edit& edit);
+
+    const PanelStatePublishing& m_published;
 
     std::weak_ptr<PreferencesEditing> m_editor;
     std::shared_ptr<LoginItemManager> m_loginItemManager;

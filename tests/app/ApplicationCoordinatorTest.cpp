@@ -322,3 +322,43 @@ TEST(ApplicationCoordinator, AppliedPreferencesAreSavedBeforeTheyArePublished)
     EXPECT_EQ(storedWhenAnnounced, changed);
     EXPECT_EQ(coordinator.preferences.get(), changed);
 }
+
+// A store that saves later (not the file store, which saves at once) and fails: the reason is
+// published with the state, the change applies all the same, and the next good save clears it.
+TEST(ApplicationCoordinator, TheErrorOfALaterSaveIsPublished)
+{
+    class FailingStore : public InMemoryPreferencesStore {
+    public:
+        QCoro::Task<> savePreferences(AppPreferences preferences) override
+        {
+            if (failing) {
+                throw PreferencesSaveError("No space left on device");
+            }
+            co_await InMemoryPreferencesStore::savePreferences(preferences);
+        }
+        bool failing = true;
+    };
+    auto store = std::make_shared<FailingStore>();
+    ApplicationCoordinator coordinator(ApplicationCoordinator::Dependencies{
+        store, nullptr, std::make_shared<NetworkSpeedCalculator>(std::nullopt, 10.0),
+        std::make_shared<DominantDirectionEngine>(), AppPreferences::defaults()});
+    std::vector<std::optional<std::string>> heard;
+    QObject::connect(&coordinator, &PanelStatePublishing::panelStateChanged,
+                     [&](const PanelState& state) { heard.push_back(state.preferencesSaveError); });
+
+    coordinator.editPreferences(
+        [](AppPreferences& value) { value.displayMode = DisplayMode::singleDirectionManual; });
+    EXPECT_EQ(coordinator.panelState().preferences.displayMode, DisplayMode::singleDirectionManual);
+    ASSERT_TRUE(nimbrel::testing::runEventLoopUntil(
+        [&] { return coordinator.panelState().preferencesSaveError.has_value(); }));
+    EXPECT_EQ(coordinator.panelState().preferencesSaveError, "No space left on device");
+
+    store->failing = false;
+    coordinator.editPreferences(
+        [](AppPreferences& value) { value.displayMode = DisplayMode::bothDirections; });
+    ASSERT_TRUE(nimbrel::testing::runEventLoopUntil(
+        [&] { return !coordinator.panelState().preferencesSaveError.has_value(); }));
+    EXPECT_EQ(heard,
+              (std::vector<std::optional<std::string>>{std::nullopt, "No space left on device",
+                                                       "No space left on device", std::nullopt}));
+}

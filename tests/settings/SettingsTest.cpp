@@ -3,7 +3,10 @@
 #include "SettingsFixture.h"
 #include "offlinedocs/DocumentReaderView.h"
 #include "settings/AboutView.h"
+#include "settings/AnnouncedLabel.h"
 #include "settings/InterfacePicker.h"
+
+#include <fstream>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -192,6 +195,37 @@ TEST_F(SettingsTest, TheMeasuredInterfaceIsChosenFromThoseThatArePresent)
     picker->activated(0);
     refresh();
     EXPECT_EQ(stored().measuredInterface, "") << "automatic again";
+}
+
+// A save that cannot be written is shown in the window, as an alert a screen reader hears, until
+// a save succeeds; the choice applies meanwhile.
+TEST_F(SettingsTest, AFailedSaveIsShownUntilASaveSucceeds)
+{
+    makeManager();
+    // A regular file where the preferences' folder belongs: no write succeeds, even as root.
+    std::filesystem::remove_all(file.parent_path());
+    std::ofstream(file.parent_path()) << "in the way";
+    ASSERT_EQ(find<AnnouncedLabel>(QStringLiteral("preferencesSaveError")), nullptr);
+
+    radio(QStringLiteral("Single Direction — Manual"))->click();
+    refresh();
+    auto* error = find<AnnouncedLabel>(QStringLiteral("preferencesSaveError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->kind(), AnnouncedLabel::Kind::alert);
+    EXPECT_TRUE(error->text().startsWith(QStringLiteral("Your choices cannot be saved: ")))
+        << error->text().toStdString();
+    EXPECT_TRUE(error->text().endsWith(QStringLiteral(". They apply until Nimbrel quits.")))
+        << error->text().toStdString();
+    EXPECT_TRUE(error->text().contains(QString::fromStdString(file.parent_path().string())))
+        << error->text().toStdString();
+    EXPECT_EQ(coordinator->panelState().preferences.displayMode,
+              DisplayMode::singleDirectionManual);
+
+    std::filesystem::remove(file.parent_path());
+    radio(QStringLiteral("Single Direction — Automatic"))->click();
+    refresh();
+    EXPECT_EQ(find<AnnouncedLabel>(QStringLiteral("preferencesSaveError")), nullptr);
+    EXPECT_EQ(stored().displayMode, DisplayMode::singleDirectionAutomatic);
 }
 
 TEST_F(SettingsTest, EachLoginItemStatusShowsItsLine)
