@@ -8,8 +8,6 @@ namespace nimbrel {
 
 namespace {
 
-constexpr int settleMilliseconds = 100;
-
 QString qtPath(const std::filesystem::path& path)
 {
     return QString::fromStdString(path.string());
@@ -18,13 +16,13 @@ QString qtPath(const std::filesystem::path& path)
 } // namespace
 
 PreferencesFileWatcher::PreferencesFileWatcher(std::shared_ptr<PreferencesStore> store,
-                                               ChangeHandler onChange, QObject* parent)
-    : QObject(parent), m_store(std::move(store)), m_onChange(std::move(onChange)),
-      m_last(m_store->loadPreferencesNow())
+                                               ChangeHandler onChange, QObject* parent,
+                                               std::chrono::milliseconds settleTime)
+    : QObject(parent), m_store(std::move(store)), m_onChange(std::move(onChange))
 {
     m_settle.setSingleShot(true);
-    m_settle.setInterval(settleMilliseconds);
-    connect(&m_settle, &QTimer::timeout, this, &PreferencesFileWatcher::reread);
+    m_settle.setInterval(settleTime);
+    connect(&m_settle, &QTimer::timeout, this, &PreferencesFileWatcher::readAgain);
     const auto changed = [this] {
         watch();
         m_settle.start();
@@ -56,15 +54,16 @@ void PreferencesFileWatcher::watch()
     m_watcher.addPaths(wanted);
 }
 
-void PreferencesFileWatcher::reread()
+void PreferencesFileWatcher::readAgain()
 {
+    // What this process last wrote or read, against what the file holds now, whoever wrote it.
+    const AppPreferences before = m_store->loadPreferencesNow();
     m_store->userDefaults()->reload();
-    const AppPreferences preferences = m_store->loadPreferencesNow();
-    if (preferences == m_last) {
-        return;
+    const AppPreferences now = m_store->loadPreferencesNow();
+    if (now != before) {
+        m_onChange(now);
     }
-    m_last = preferences;
-    m_onChange(preferences);
+    Q_EMIT reread();
 }
 
 } // namespace nimbrel

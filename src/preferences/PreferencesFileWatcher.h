@@ -5,6 +5,7 @@
 #include "AppPreferences.h"
 #include "PreferencesStore.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -23,19 +24,26 @@ class PreferencesFileWatcher : public QObject {
 public:
     using ChangeHandler = std::function<void(const AppPreferences&)>;
 
+    // A save touches the folder several times (temporary file, rename): the file is read once
+    // they have come to rest for this long.
+    static constexpr std::chrono::milliseconds defaultSettleTime{100};
+
     PreferencesFileWatcher(std::shared_ptr<PreferencesStore> store, ChangeHandler onChange,
-                           QObject* parent = nullptr);
+                           QObject* parent = nullptr,
+                           std::chrono::milliseconds settleTime = defaultSettleTime);
+
+Q_SIGNALS:
+    // The file was read again after a change in its folder, whether its values changed or not.
+    void reread();
 
 private:
     void watch();
-    void reread();
+    void readAgain();
 
     std::shared_ptr<PreferencesStore> m_store;
     ChangeHandler m_onChange;
     QFileSystemWatcher m_watcher;
-    // A save touches the folder several times (temporary file, rename); read once after them.
     QTimer m_settle;
-    AppPreferences m_last;
 };
 
 } // namespace nimbrel

@@ -21,20 +21,20 @@ AppPreferences manualUpload()
     return preferences;
 }
 
-void runFor(std::chrono::milliseconds time)
-{
-    runEventLoopUntil([] { return false; }, time);
-}
-
 // Two stores over one file stand for two Nimbrel processes: one saves, the other follows.
 struct Follower {
     explicit Follower(const DefaultsFixture& fixture)
         : store(std::make_shared<PreferencesStore>(fixture.open())),
-          watcher(store, [this](const AppPreferences& preferences) { seen.push_back(preferences); })
-    {}
+          watcher(
+              store, [this](const AppPreferences& preferences) { seen.push_back(preferences); },
+              nullptr, std::chrono::milliseconds(10))
+    {
+        QObject::connect(&watcher, &PreferencesFileWatcher::reread, [this] { ++rereads; });
+    }
 
     std::shared_ptr<PreferencesStore> store;
     std::vector<AppPreferences> seen;
+    int rereads = 0;
     PreferencesFileWatcher watcher;
 };
 
@@ -75,7 +75,7 @@ TEST(PreferencesFileWatcher, SavingTheSameValuesOrUnrelatedFilesIsNoChange)
     PreferencesStore(fixture.open()).savePreferencesNow(manualUpload());
     fixture.writeRaw(fixture.readRaw()); // rewritten in place, same contents
     std::ofstream(fixture.file.parent_path() / "notes.txt") << "unrelated";
-    runFor(std::chrono::milliseconds(400));
+    ASSERT_TRUE(runEventLoopUntil([&] { return follower.rereads > 0; }));
     EXPECT_TRUE(follower.seen.empty());
 }
 
@@ -88,7 +88,8 @@ TEST(PreferencesFileWatcher, AnInvalidFileIsSetAsideAndTheDefaultsApply)
 
     fixture.writeRaw("{ not json");
     ASSERT_TRUE(runEventLoopUntil([&] { return !follower.seen.empty(); }));
-    runFor(std::chrono::milliseconds(300));
+    // Read again after the file was set aside: still the defaults, not told twice.
+    ASSERT_TRUE(runEventLoopUntil([&] { return follower.rereads >= 2; }));
     EXPECT_EQ(follower.seen, std::vector<AppPreferences>{AppPreferences::defaults()});
     EXPECT_FALSE(std::filesystem::exists(fixture.file));
     int setAside = 0;
@@ -99,3 +100,20 @@ TEST(PreferencesFileWatcher, AnInvalidFileIsSetAsideAndTheDefaultsApply)
 }
 
 } // namespace
+
+// What this process saved itself is what it already has: no change to tell. What another then
+// saves is, even when it is what this process had before.
+TEST(PreferencesFileWatcher, ItsOwnSavesAreNoChange)
+{
+    DefaultsFixture fixture;
+    PreferencesStore(fixture.open()).savePreferencesNow(AppPreferences::defaults());
+    Follower follower(fixture);
+
+    follower.store->savePreferencesNow(manualUpload());
+    ASSERT_TRUE(runEventLoopUntil([&] { return follower.rereads > 0; }));
+    EXPECT_TRUE(follower.seen.empty());
+
+    PreferencesStore(fixture.open()).savePreferencesNow(AppPreferences::defaults());
+    ASSERT_TRUE(runEventLoopUntil([&] { return !follower.seen.empty(); }));
+    EXPECT_EQ(follower.seen, std::vector<AppPreferences>{AppPreferences::defaults()});
+}

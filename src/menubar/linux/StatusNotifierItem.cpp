@@ -36,10 +36,6 @@ const QString itemPath = QString::fromLatin1(itemObjectPath);
 const QString menuPath = QStringLiteral("/MenuBar");
 const QString itemInterface = QString::fromLatin1(itemInterfaceName);
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
-// A watcher may take a registration and drop it a moment later, once its host fails to set the
-// item up; the check waits that long.
-constexpr int registrationCheckDelayMs = 1500;
-
 // The sizes icon-only hosts draw at; each picks the one nearest its slot.
 constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64};
 
@@ -119,10 +115,12 @@ void registerItemTypes()
 
 } // namespace
 
-StatusNotifierItem::StatusNotifierItem(QDBusConnection connection)
+StatusNotifierItem::StatusNotifierItem(QDBusConnection connection,
+                                       std::chrono::milliseconds registrationCheckDelay)
     : m_connection(std::move(connection)),
-      m_serviceName(
-          QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid()))
+      m_serviceName(QStringLiteral("org.kde.StatusNotifierItem-%1-1")
+                        .arg(QCoreApplication::applicationPid())),
+      m_registrationCheckDelay(registrationCheckDelay)
 {
     registerItemTypes();
     if (!m_connection.isConnected()) {
@@ -259,7 +257,7 @@ void StatusNotifierItem::registerWithWatcher()
             if (paintIfUnpainted()) {
                 sendIconSignal();
             }
-            QTimer::singleShot(registrationCheckDelayMs, this,
+            QTimer::singleShot(m_registrationCheckDelay, this,
                                &StatusNotifierItem::checkRegistration);
         }
     });

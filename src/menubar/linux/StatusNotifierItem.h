@@ -8,6 +8,7 @@
 #include "menubar/CompactTitle.h"
 #include "menubar/StatusItemPresenting.h"
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -39,8 +40,14 @@ public:
     // How many times a registration the watcher did not take is tried again.
     static constexpr int maximumRegistrationRetries = 5;
 
+    // How long after a registration the item checks that the watcher lists it: a watcher may
+    // take a registration and drop it a moment later, once its host fails to set the item up.
+    static constexpr std::chrono::milliseconds defaultRegistrationCheckDelay{1500};
+
     // Registers on `connection`; nothing appears until a watcher takes the registration.
-    explicit StatusNotifierItem(QDBusConnection connection = QDBusConnection::sessionBus());
+    explicit StatusNotifierItem(
+        QDBusConnection connection = QDBusConnection::sessionBus(),
+        std::chrono::milliseconds registrationCheckDelay = defaultRegistrationCheckDelay);
     ~StatusNotifierItem() override;
 
     // Whether the item and its menu are on the bus.
@@ -131,6 +138,7 @@ private:
     QByteArray m_labelGuide;
     QString m_toolTip;
     int m_registrationRetries = 0;
+    std::chrono::milliseconds m_registrationCheckDelay;
     PanelPresentation m_presentation = PanelPresentation::automatic;
     PanelHost m_host;
     // The compact lines of the latest title, which the painted icon shows.

@@ -46,7 +46,14 @@ public:
     bool dropFirst = false;
     QString separator;
 
-    QStringList items() const { return kept; }
+    // Each listing is an item's check of its registration.
+    mutable int listings = 0;
+
+    QStringList items() const
+    {
+        ++listings;
+        return kept;
+    }
 
 Q_SIGNALS:
     void StatusNotifierHostRegistered();
@@ -92,6 +99,9 @@ QDBusMessage callAndWait(QDBusConnection& connection, const QDBusMessage& messag
 
 class StatusNotifierItemTest : public ::testing::Test {
 protected:
+    // The registration check, soon after each registration.
+    static constexpr std::chrono::milliseconds checkDelay{20};
+
     SessionBus bus;
     std::optional<QDBusConnection> itemBus;
     std::optional<QDBusConnection> watcherBus;
@@ -547,12 +557,13 @@ TEST_F(StatusNotifierItemTest, PaintsTheSpeedIntoTheIconWhereThePanelDrawsNoLabe
 TEST_F(StatusNotifierItemTest, RegistersAgainWhenTheWatcherDropsTheItem)
 {
     watcher.dropFirst = true;
-    StatusNotifierItem item(*itemBus);
-    ASSERT_TRUE(runEventLoopUntil([&] { return watcher.registered.size() == 2; }, 5s));
+    StatusNotifierItem item(*itemBus, checkDelay);
+    ASSERT_TRUE(runEventLoopUntil([&] { return watcher.registered.size() == 2; }));
     ASSERT_EQ(watcher.kept.size(), 1);
     EXPECT_TRUE(item.isOurEntry(watcher.kept.front()));
-    // Listed now: no further registrations.
-    runEventLoopUntil([] { return false; }, 2500ms);
+    // Listed now: the check after the second registration registers no more.
+    ASSERT_TRUE(runEventLoopUntil([&] { return watcher.listings == 2; }));
+    settle();
     EXPECT_EQ(watcher.registered.size(), 2);
 }
 
@@ -569,11 +580,12 @@ TEST_F(StatusNotifierItemTest, RegistersAgainWhenANewHostComes)
 TEST_F(StatusNotifierItemTest, KnowsItsEntryInTheFormsTheWatchersList)
 {
     watcher.separator = QStringLiteral("@");
-    StatusNotifierItem item(*itemBus);
+    StatusNotifierItem item(*itemBus, checkDelay);
     ASSERT_TRUE(runEventLoopUntil([&] { return watcher.kept.size() == 1; }));
     EXPECT_TRUE(item.isOurEntry(watcher.kept.front()));
-    // Found in the list, so registered once only.
-    runEventLoopUntil([] { return false; }, 2500ms);
+    // Found in the list when checked, so registered once only.
+    ASSERT_TRUE(runEventLoopUntil([&] { return watcher.listings == 1; }));
+    settle();
     EXPECT_EQ(watcher.registered.size(), 1);
 
     const QString ours = itemBus->baseService();
