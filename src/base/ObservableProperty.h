@@ -41,13 +41,16 @@ private:
 
 // A value that announces every assignment to its subscribers, on the assigning thread, before the
 // new value is stored, also when it does not change; a new subscriber hears the current value at
-// once. Belongs to one thread.
+// once. Its owner may also be told after each assignment is stored (`stored`), to send its own
+// typed signal, which the program's views follow. Belongs to one thread.
 template <typename T>
 class ObservableProperty {
 public:
     using Observer = std::function<void(const T&)>;
 
-    explicit ObservableProperty(T initial) : m_value(std::move(initial)) {}
+    explicit ObservableProperty(T initial, Observer stored = nullptr)
+        : m_value(std::move(initial)), m_stored(std::move(stored))
+    {}
 
     const T& get() const { return m_value; }
 
@@ -61,6 +64,9 @@ public:
             }
         }
         m_value = std::move(value);
+        if (m_stored) {
+            m_stored(m_value);
+        }
     }
 
     [[nodiscard]] Subscription subscribe(Observer observer)
@@ -82,6 +88,7 @@ private:
     };
 
     T m_value;
+    Observer m_stored;
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 

@@ -12,22 +12,33 @@
 #include <string>
 
 #include <QCoroTask>
+#include <QObject>
 
 namespace nimbrel {
 
 // What the settings window binds to for launching at login: the desktop's status, whether a
 // change is under way and the last error. The stored `launchAtLogin` preference always records
 // what the desktop reports, never merely what was asked for. Main thread only.
-class LoginItemManager : public LaunchAtLoginManaging {
+class LoginItemManager : public QObject, public LaunchAtLoginManaging {
+    Q_OBJECT
+
 public:
     // Without a provider, the desktop's own (the XDG autostart entry).
     explicit LoginItemManager(
         std::shared_ptr<LoginItemProviding> provider = nullptr,
         std::shared_ptr<PreferencesStore> preferencesStore = std::make_shared<PreferencesStore>());
 
-    ObservableProperty<LoginItemStatus> status{LoginItemStatus::notRegistered};
-    ObservableProperty<std::optional<std::string>> lastErrorMessage{std::nullopt};
-    ObservableProperty<bool> isProcessing{false};
+    // Each sends stateChanged() once a new value is stored.
+    ObservableProperty<LoginItemStatus> status{LoginItemStatus::notRegistered, [this](const auto&) {
+                                                   Q_EMIT stateChanged();
+                                               }};
+    ObservableProperty<std::optional<std::string>> lastErrorMessage{std::nullopt,
+                                                                    [this](const auto&) {
+                                                                        Q_EMIT stateChanged();
+                                                                    }};
+    ObservableProperty<bool> isProcessing{false, [this](const auto&) {
+                                              Q_EMIT stateChanged();
+                                          }};
 
     bool isEnabled() const override { return status.get() == LoginItemStatus::enabled; }
     // Registers or unregisters only when the desktop's state differs from the wish; fails with
@@ -37,6 +48,10 @@ public:
     void openSystemSettings();
 
     const std::shared_ptr<LoginItemProviding>& provider() const { return m_provider; }
+
+Q_SIGNALS:
+    // The status, the processing flag or the error changed; sent after it is stored.
+    void stateChanged();
 
 private:
     void storeStatus(LoginItemStatus current);

@@ -82,34 +82,13 @@ GeneralSection::GeneralSection(SettingsManager& manager, QWidget* parent)
     TextStyles::apply(m_error, Style::caption2, Tone::red);
     stack->addWidget(m_error);
 
-    // The manager announces a change before it stores it: read all three once it has.
-    const auto later = [this](const auto&) {
-        scheduleUpdate();
-    };
-    auto& loginItems = *m_manager.loginItemManager();
-    m_subscriptions.push_back(loginItems.status.subscribe(later));
-    m_subscriptions.push_back(loginItems.isProcessing.subscribe(later));
-    m_subscriptions.push_back(loginItems.lastErrorMessage.subscribe(later));
+    connect(m_manager.loginItemManager().get(), &LoginItemManager::stateChanged, this,
+            &GeneralSection::update);
     update();
-}
-
-void GeneralSection::scheduleUpdate()
-{
-    if (m_updateScheduled) {
-        return;
-    }
-    m_updateScheduled = true;
-    // An update made in between (at construction) leaves nothing for this one to do.
-    QTimer::singleShot(0, this, [this] {
-        if (m_updateScheduled) {
-            update();
-        }
-    });
 }
 
 void GeneralSection::update()
 {
-    m_updateScheduled = false;
     const auto& loginItems = *m_manager.loginItemManager();
     const bool processing = loginItems.isProcessing.get();
     {

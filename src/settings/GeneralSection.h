@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "base/ObservableProperty.h"
-
 #include <vector>
 
 #include <QWidget>
@@ -28,7 +26,6 @@ public:
     explicit GeneralSection(SettingsManager& manager, QWidget* parent = nullptr);
 
 private:
-    void scheduleUpdate();
     void update();
 
     SettingsManager& m_manager;
@@ -39,9 +36,7 @@ private:
     AnnouncedLabel* m_statusText;
     QPushButton* m_openSettings;
     AnnouncedLabel* m_error;
-    bool m_updateScheduled = false;
     bool m_focusWhenDone = false;
-    std::vector<Subscription> m_subscriptions;
 };
 
 } // namespace nimbrel

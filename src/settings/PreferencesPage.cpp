@@ -155,7 +155,7 @@ PreferencesPage::PreferencesPage(SettingsManager& manager, QWidget* parent)
     stack->addWidget(new GeneralSection(manager));
     stack->addStretch(1);
 
-    m_subscription = m_manager.preferences.subscribe([this](const auto&) { scheduleUpdate(); });
+    connect(&m_manager, &SettingsManager::preferencesChanged, this, &PreferencesPage::update);
     update();
 }
 
@@ -325,25 +325,8 @@ QWidget* PreferencesPage::makeAutomaticControls()
     return m_automaticControls;
 }
 
-void PreferencesPage::scheduleUpdate()
-{
-    // The manager announces a change before it stores it, often from inside a control's own
-    // signal: update once, on the next turn, from the stored value.
-    if (m_updateScheduled) {
-        return;
-    }
-    m_updateScheduled = true;
-    // An update made in between (at construction) leaves nothing for this one to do.
-    QTimer::singleShot(0, this, [this] {
-        if (m_updateScheduled) {
-            update();
-        }
-    });
-}
-
 void PreferencesPage::update()
 {
-    m_updateScheduled = false;
     const AppPreferences preferences = m_manager.preferences.get();
     const auto downloadColor = MenuBarAppearance::downloadColor;
     const auto uploadColor = MenuBarAppearance::uploadColor;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "ChoiceGroup.h"
-#include "base/ObservableProperty.h"
 #include "preferences/AppPreferences.h"
 
 #include <optional>
@@ -38,7 +37,6 @@ private:
     QWidget* makeBothDirectionsControls();
     QWidget* makeManualControls();
     QWidget* makeAutomaticControls();
-    void scheduleUpdate();
     void update();
 
     // Shows why the preferences cannot be saved, while they cannot.
@@ -63,8 +61,6 @@ private:
     PreviewBox* m_bothDirectionsPreview = nullptr;
     PreviewBox* m_manualPreview = nullptr;
     PreviewBox* m_automaticPreview = nullptr;
-    bool m_updateScheduled = false;
-    Subscription m_subscription;
 };
 
 } // namespace nimbrel

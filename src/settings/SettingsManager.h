@@ -40,9 +40,18 @@ public:
                     std::shared_ptr<LoginItemManager> loginItemManager = nullptr);
     ~SettingsManager() override;
 
-    ObservableProperty<AppPreferences> preferences{AppPreferences::defaults()};
-    ObservableProperty<SettingsTab> selectedTab{SettingsTab::preferences};
-    ObservableProperty<std::optional<DocumentationDocument>> viewingDocument{std::nullopt};
+    // Each also sends its signal below once a new value is stored.
+    ObservableProperty<AppPreferences> preferences{AppPreferences::defaults(),
+                                                   [this](const AppPreferences& value) {
+                                                       Q_EMIT preferencesChanged(value);
+                                                   }};
+    ObservableProperty<SettingsTab> selectedTab{SettingsTab::preferences, [this](SettingsTab tab) {
+                                                    Q_EMIT selectedTabChanged(tab);
+                                                }};
+    ObservableProperty<std::optional<DocumentationDocument>> viewingDocument{
+        std::nullopt, [this](const std::optional<DocumentationDocument>& document) {
+            Q_EMIT viewingDocumentChanged(document);
+        }};
 
     const std::shared_ptr<LoginItemManager>& loginItemManager() const { return m_loginItemManager; }
     // Why the latest save of the preferences failed, as the coordinator published it; absent
@@ -88,6 +97,10 @@ public:
     QCoro::Task<> updateLaunchAtLoginAndWait(bool enabled);
 
 Q_SIGNALS:
+    // After the value is stored.
+    void preferencesChanged(const nimbrel::AppPreferences& preferences);
+    void selectedTabChanged(nimbrel::SettingsTab tab);
+    void viewingDocumentChanged(const std::optional<nimbrel::DocumentationDocument>& document);
     // The coordinator published a new state (sent after it stored it).
     void publishedStateChanged();
 

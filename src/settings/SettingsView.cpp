@@ -110,11 +110,11 @@ SettingsView::SettingsView(SettingsManager& manager, QWidget* parent)
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
 
-    // Both properties announce a change before storing it: the view shows the announced value.
-    m_subscriptions.push_back(
-        m_manager.selectedTab.subscribe([this](SettingsTab tab) { showTab(tab); }));
-    m_subscriptions.push_back(m_manager.viewingDocument.subscribe(
-        [this](const std::optional<DocumentationDocument>& document) { showDocument(document); }));
+    connect(&m_manager, &SettingsManager::selectedTabChanged, this, &SettingsView::showTab);
+    connect(&m_manager, &SettingsManager::viewingDocumentChanged, this,
+            &SettingsView::showDocument);
+    showTab(m_manager.selectedTab.get());
+    showDocument(m_manager.viewingDocument.get());
 
     // Back where the user left it the last time the window was open.
     for (const SettingsTab tab : allCases<SettingsTab>()) {
@@ -129,7 +129,6 @@ SettingsView::SettingsView(SettingsManager& manager, QWidget* parent)
 
 SettingsView::~SettingsView()
 {
-    m_subscriptions.clear();
     for (const SettingsTab tab : allCases<SettingsTab>()) {
         if (QScrollArea* area = scrollArea(tab)) {
             m_manager.rememberScrollPosition(tab, area->verticalScrollBar()->value());

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "SettingsTab.h"
-#include "base/ObservableProperty.h"
 #include "offlinedocs/DocumentationDocument.h"
 
 #include <optional>
@@ -56,7 +55,6 @@ private:
     // Where the focus was when a document opened, to return there.
     QPointer<QWidget> m_focusBeforeReading;
     std::vector<QShortcut*> m_tabShortcuts;
-    std::vector<Subscription> m_subscriptions;
 };
 
 } // namespace nimbrel

@@ -228,6 +228,26 @@ TEST_F(SettingsTest, AFailedSaveIsShownUntilASaveSucceeds)
     EXPECT_EQ(stored().displayMode, DisplayMode::singleDirectionAutomatic);
 }
 
+// The views follow the managers' signals, which come once the new value is stored: a view that
+// reads the manager then reads what it was told.
+TEST_F(SettingsTest, TheManagersSignalsComeOnceTheValueIsStored)
+{
+    makeManager();
+    std::vector<bool> agreed;
+    QObject::connect(manager.get(), &SettingsManager::selectedTabChanged,
+                     [&](SettingsTab tab) { agreed.push_back(manager->selectedTab.get() == tab); });
+    QObject::connect(manager.get(), &SettingsManager::preferencesChanged,
+                     [&](const AppPreferences& value) {
+                         agreed.push_back(manager->preferences.get() == value);
+                     });
+    QObject::connect(loginItems.get(), &LoginItemManager::stateChanged,
+                     [&] { agreed.push_back(loginItems->isProcessing.get()); });
+    radio(QStringLiteral("Single Direction — Manual"))->click();
+    manager->selectedTab.set(SettingsTab::about);
+    loginItems->isProcessing.set(true);
+    EXPECT_EQ(agreed, (std::vector<bool>{true, true, true}));
+}
+
 TEST_F(SettingsTest, EachLoginItemStatusShowsItsLine)
 {
     struct Case {
