@@ -9,31 +9,10 @@
 #include <utility>
 
 #include <QGuiApplication>
-#include <QPixmapCache>
 #include <QScreen>
 #include <QTimer>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace nimbrel {
-
-namespace {
-
-// What a closed window leaves behind: heap the allocator would keep for reuse, cached pixmaps,
-// and the pages of Qt's widget code and of fonts that only the window used. A program that runs
-// all day hands them back; a page it needs again is read back in.
-void releaseMemoryOfClosedWindow(const ResidentFilePages& beforeOpening)
-{
-    QPixmapCache::clear();
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
-    ResidentFilePages::releaseAddedSince(beforeOpening);
-}
-
-} // namespace
 
 SettingsManager::SettingsManager(const PanelStatePublishing& published,
                                  std::weak_ptr<PreferencesEditing> editor,
@@ -67,9 +46,7 @@ bool SettingsManager::isWindowOpen() const
 void SettingsManager::showSettingsWindow()
 {
     if (!m_window) {
-        if (!m_residentBeforeOpening) {
-            m_residentBeforeOpening = ResidentFilePages::read();
-        }
+        m_closedWindowMemory.windowOpening();
         auto* window = new SettingsWindow(*this);
         window->setWindowTitle(QStringLiteral("Nimbrel Settings"));
         window->resize(500, 560);
@@ -110,8 +87,8 @@ void SettingsManager::windowWillClose()
     connect(window, &QObject::destroyed, this, [this] {
         // Once the window and its children are all gone.
         QTimer::singleShot(0, this, [this] {
-            if (!m_window && m_residentBeforeOpening) {
-                releaseMemoryOfClosedWindow(*std::exchange(m_residentBeforeOpening, std::nullopt));
+            if (!m_window) {
+                m_closedWindowMemory.windowGone();
             }
         });
     });

@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ClosedWindowMemory.h"
 #include "SettingsTab.h"
 #include "base/ObservableProperty.h"
-#include "base/ResidentFilePages.h"
 #include "loginitems/LoginItemManager.h"
 #include "measurement/NetworkInterface.h"
 #include "menubar/PanelStatePublishing.h"
@@ -113,8 +113,8 @@ private:
     std::shared_ptr<LoginItemManager> m_loginItemManager;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_closingWindow;
-    // What was in memory before the window opened, to hand back what it brought in.
-    std::optional<ResidentFilePages> m_residentBeforeOpening;
+    // What the window brought into memory, handed back once it is gone.
+    ClosedWindowMemory m_closedWindowMemory;
     std::map<SettingsTab, int> m_scrollPositions;
     InterfaceListing m_interfaceListing;
 };
