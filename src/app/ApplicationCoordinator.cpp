@@ -5,6 +5,7 @@
 #include "network/NetworkPathManager.h"
 
 #include <functional>
+#include <utility>
 
 #include <QPointer>
 #include <QTimer>
@@ -64,13 +65,12 @@ ApplicationCoordinator::Dependencies ApplicationCoordinator::Dependencies::stand
 }
 
 ApplicationCoordinator::ApplicationCoordinator(Dependencies dependencies)
-    : preferences(dependencies.initialPreferences),
-      m_preferencesStore(std::move(dependencies.preferencesStore)),
+    : m_preferencesStore(std::move(dependencies.preferencesStore)),
       m_networkMonitor(std::move(dependencies.networkMonitor)),
       m_speedCalculator(std::move(dependencies.speedCalculator)),
       m_directionEngine(std::move(dependencies.directionEngine))
 {
-    m_panelState.preferences = preferences.get();
+    m_panelState.preferences = dependencies.initialPreferences;
 }
 
 ApplicationCoordinator::~ApplicationCoordinator()
@@ -133,18 +133,14 @@ void ApplicationCoordinator::publishPanelState(bool changed)
         measuresOn(pathState.get()) && snapshot && snapshot->interface()) {
         measured = snapshot->interface()->name();
     }
-    // Field by field into the published state: the speed changes every second, the rest seldom,
-    // and copying it all to compare would cost more than the comparison.
+    // The properties it holds are stored in it already; the interfaces follow from the others.
+    changed = std::exchange(m_unpublished, false) || changed;
     const auto update = [&changed](auto& field, const auto& value) {
         if (!(field == value)) {
             field = value;
             changed = true;
         }
     };
-    update(m_panelState.preferences, preferences.get());
-    update(m_panelState.pathState, pathState.get());
-    update(m_panelState.latestMeasurement, latestMeasurement.get());
-    update(m_panelState.dominantDirection, dominantDirection.get());
     update(m_panelState.measuredInterface, measured);
     update(m_panelState.requestedInterface,
            requested.empty() ? std::nullopt : std::optional<std::string>(requested));

@@ -44,14 +44,34 @@ public:
     explicit ApplicationCoordinator(Dependencies dependencies = Dependencies::standard());
     ~ApplicationCoordinator() override;
 
-    ObservableProperty<AppPreferences> preferences;
+private:
+    // The published state: the one storage of the properties below that it holds.
+    PanelState m_panelState;
+    // Whether a property stored a change that is not published yet.
+    bool m_unpublished = false;
+
+public:
+    // Those that the published state holds announce over it, and note a change to publish.
+    ObservableProperty<AppPreferences> preferences{std::ref(m_panelState.preferences),
+                                                   [this](const auto&) {
+                                                       m_unpublished = true;
+                                                   }};
     ObservableProperty<ApplicationLifecycleState> lifecycleState{
         ApplicationLifecycleState::notStarted};
-    ObservableProperty<NetworkPathState> pathState{NetworkPathState::unsatisfied()};
+    ObservableProperty<NetworkPathState> pathState{std::ref(m_panelState.pathState),
+                                                   [this](const auto&) {
+                                                       m_unpublished = true;
+                                                   }};
     ObservableProperty<std::optional<NetworkSnapshot>> currentSnapshot{std::nullopt};
     ObservableProperty<SpeedCalculationResult> speedResult{SpeedCalculationResult::noActivePath()};
-    ObservableProperty<std::optional<SpeedMeasurement>> latestMeasurement{std::nullopt};
-    ObservableProperty<NetworkDirection> dominantDirection{NetworkDirection::download};
+    ObservableProperty<std::optional<SpeedMeasurement>> latestMeasurement{
+        std::ref(m_panelState.latestMeasurement), [this](const auto&) {
+            m_unpublished = true;
+        }};
+    ObservableProperty<NetworkDirection> dominantDirection{std::ref(m_panelState.dominantDirection),
+                                                           [this](const auto&) {
+                                                               m_unpublished = true;
+                                                           }};
     ObservableProperty<bool> isRunning{false};
 
     QCoro::Task<> start();
@@ -100,7 +120,6 @@ private:
     std::shared_ptr<DominantDirectionEngine> m_directionEngine;
     std::shared_ptr<ObservationTask> m_pathObservationTask;
     std::shared_ptr<ObservationTask> m_snapshotObservationTask;
-    PanelState m_panelState;
     std::optional<std::string> m_measuredInterfaceOverride;
 };
 

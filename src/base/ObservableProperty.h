@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace nimbrel {
@@ -41,18 +43,25 @@ private:
 
 // A value that announces every assignment to its subscribers, on the assigning thread, before the
 // new value is stored, also when it does not change; a new subscriber hears the current value at
-// once. Its owner may also be told after each assignment is stored (`stored`), to send its own
-// typed signal, which the program's views follow. Belongs to one thread.
+// once. Its owner may also be told once a changed value is stored (`stored`), to send its own
+// typed signal, which the program's views follow. The value may live in the property, or in a
+// record of its owner's (`storage`, which must outlive the property), so that the owner keeps one
+// copy of it. Belongs to one thread; neither copied nor moved.
 template <typename T>
 class ObservableProperty {
 public:
     using Observer = std::function<void(const T&)>;
 
     explicit ObservableProperty(T initial, Observer stored = nullptr)
-        : m_value(std::move(initial)), m_stored(std::move(stored))
+        : m_own(std::move(initial)), m_value(&*m_own), m_stored(std::move(stored))
     {}
+    explicit ObservableProperty(std::reference_wrapper<T> storage, Observer stored = nullptr)
+        : m_value(&storage.get()), m_stored(std::move(stored))
+    {}
+    ObservableProperty(const ObservableProperty&) = delete;
+    ObservableProperty& operator=(const ObservableProperty&) = delete;
 
-    const T& get() const { return m_value; }
+    const T& get() const { return *m_value; }
 
     void set(T value)
     {
@@ -63,9 +72,13 @@ public:
                 observer(value);
             }
         }
-        m_value = std::move(value);
-        if (m_stored) {
-            m_stored(m_value);
+        bool changed = true;
+        if constexpr (std::equality_comparable<T>) {
+            changed = m_stored && !(*m_value == value);
+        }
+        *m_value = std::move(value);
+        if (m_stored && changed) {
+            m_stored(*m_value);
         }
     }
 
@@ -73,7 +86,7 @@ public:
     {
         const std::uint64_t id = ++m_state->nextID;
         m_state->observers.emplace(id, observer);
-        observer(m_value);
+        observer(*m_value);
         return Subscription([weak = std::weak_ptr<State>(m_state), id] {
             if (auto state = weak.lock()) {
                 state->observers.erase(id);
@@ -87,7 +100,8 @@ private:
         std::map<std::uint64_t, Observer> observers;
     };
 
-    T m_value;
+    std::optional<T> m_own;
+    T* m_value;
     Observer m_stored;
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
