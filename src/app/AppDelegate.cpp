@@ -4,6 +4,7 @@
 
 #include "base/AppLogger.h"
 #include "menubar/linux/LinuxStatusItem.h"
+#include "network/linux/SystemNetworkInterfaceProvider.h"
 
 #include <QApplication>
 
@@ -25,6 +26,15 @@ void AppDelegate::applicationDidFinishLaunching()
     // which alone saves the preferences.
     m_settingsManager =
         std::make_unique<SettingsManager>(*m_coordinator, m_coordinator, m_loginItemManager);
+    m_settingsManager->setInterfaceListing([] {
+        try {
+            return SystemNetworkInterfaceProvider::presentInterfaces();
+        } catch (const std::exception& error) {
+            // The choice still offers the automatic entry and the stored name.
+            qCWarning(AppLogger::settings()) << "Cannot list the interfaces:" << error.what();
+            return std::vector<NetworkInterface>{};
+        }
+    });
     m_menuBarManager = std::make_unique<MenuBarManager>(m_coordinator, m_statusItems);
     QPointer<AppDelegate> self(this);
     m_menuBarManager->onOpenSettings = [self] {

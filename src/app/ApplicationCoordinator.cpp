@@ -201,15 +201,8 @@ QCoro::Task<> ApplicationCoordinator::start()
 
     if (measuresOn(pathState.get()) && currentSnapshot.get() &&
         currentSnapshot.get()->interface()) {
-        const auto result = m_speedCalculator->calculateSpeed(*currentSnapshot.get());
-        speedResult.set(result);
-        if (const auto measurement = result.measurement()) {
-            dominantDirection.set(m_directionEngine->evaluate(*measurement).direction);
-            latestMeasurement.set(measurement);
-        } else {
-            dominantDirection.set(NetworkDirection::download);
-            latestMeasurement.set(std::nullopt);
-        }
+        // Before any sample the direction is the starting one (a stop sets it back).
+        publishCalculation(m_speedCalculator->calculateSpeed(*currentSnapshot.get()));
     } else {
         publishNoActivePath();
     }

@@ -3,8 +3,6 @@
 #include "SettingsManager.h"
 
 #include "SettingsWindow.h"
-#include "base/AppLogger.h"
-#include "network/linux/SystemNetworkInterfaceProvider.h"
 
 #include <utility>
 
@@ -115,24 +113,7 @@ void SettingsManager::edit(const PreferencesEditing::Edit& edit)
 
 std::vector<NetworkInterface> SettingsManager::presentInterfaces() const
 {
-    if (m_interfaceListing) {
-        return m_interfaceListing();
-    }
-    std::vector<NetworkInterface> present;
-    try {
-        for (const auto& statistics :
-             SystemNetworkInterfaceProvider::readSystemInterfaceStatistics()) {
-            // Software links (bridges, tunnels, veth) show as virtual, whatever they carry.
-            present.emplace_back(statistics.name(), statistics.index(),
-                                 statistics.isVirtual() && !statistics.isLoopback()
-                                     ? NetworkInterface::InterfaceType::virtual_
-                                     : statistics.type());
-        }
-    } catch (const std::exception& error) {
-        // The choice still offers the automatic entry and the stored name.
-        qCWarning(AppLogger::settings()) << "Cannot list the interfaces:" << error.what();
-    }
-    return present;
+    return m_interfaceListing ? m_interfaceListing() : std::vector<NetworkInterface>{};
 }
 
 void SettingsManager::updatePreferences(const AppPreferences& newPreferences)

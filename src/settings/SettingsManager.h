@@ -73,8 +73,8 @@ public:
     int scrollPosition(SettingsTab tab) const;
     void rememberScrollPosition(SettingsTab tab, int position);
 
-    // The interfaces present now, for the choice of the one to measure: by default the
-    // kernel's links.
+    // The interfaces present now, for the choice of the one to measure; none until a listing
+    // is given (the program gives the kernel's links).
     using InterfaceListing = std::function<std::vector<NetworkInterface>()>;
     void setInterfaceListing(InterfaceListing listing) { m_interfaceListing = std::move(listing); }
     std::vector<NetworkInterface> presentInterfaces() const;

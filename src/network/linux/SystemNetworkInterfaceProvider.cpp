@@ -200,4 +200,16 @@ SystemNetworkInterfaceProvider::readSystemInterfaceStatistics()
     return result;
 }
 
+std::vector<NetworkInterface> SystemNetworkInterfaceProvider::presentInterfaces()
+{
+    std::vector<NetworkInterface> present;
+    for (const auto& statistics : readSystemInterfaceStatistics()) {
+        present.emplace_back(statistics.name(), statistics.index(),
+                             statistics.isVirtual() && !statistics.isLoopback()
+                                 ? NetworkInterface::InterfaceType::virtual_
+                                 : statistics.type());
+    }
+    return present;
+}
+
 } // namespace nimbrel

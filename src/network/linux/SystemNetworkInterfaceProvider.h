@@ -27,6 +27,9 @@ public:
     // A reading that keeps nothing between calls: one full link dump. Throws
     // NetworkInterfaceProviderError.
     static std::vector<NetworkInterfaceStatistics> readSystemInterfaceStatistics();
+    // The links present now, for a choice of the one to measure: software links (bridges,
+    // tunnels, veth) as virtual, whatever they carry. Throws NetworkInterfaceProviderError.
+    static std::vector<NetworkInterface> presentInterfaces();
 
 private:
     struct State;
