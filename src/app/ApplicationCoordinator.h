@@ -49,29 +49,29 @@ private:
     PanelState m_panelState;
     // Whether a property stored a change that is not published yet.
     bool m_unpublished = false;
+    template <typename T>
+    typename ObservableProperty<T>::Observer marksUnpublished()
+    {
+        return [this](const T&) {
+            m_unpublished = true;
+        };
+    }
 
 public:
     // Those that the published state holds announce over it, and note a change to publish.
     ObservableProperty<AppPreferences> preferences{std::ref(m_panelState.preferences),
-                                                   [this](const auto&) {
-                                                       m_unpublished = true;
-                                                   }};
+                                                   marksUnpublished<AppPreferences>()};
     ObservableProperty<ApplicationLifecycleState> lifecycleState{
         ApplicationLifecycleState::notStarted};
     ObservableProperty<NetworkPathState> pathState{std::ref(m_panelState.pathState),
-                                                   [this](const auto&) {
-                                                       m_unpublished = true;
-                                                   }};
+                                                   marksUnpublished<NetworkPathState>()};
     ObservableProperty<std::optional<NetworkSnapshot>> currentSnapshot{std::nullopt};
     ObservableProperty<SpeedCalculationResult> speedResult{SpeedCalculationResult::noActivePath()};
     ObservableProperty<std::optional<SpeedMeasurement>> latestMeasurement{
-        std::ref(m_panelState.latestMeasurement), [this](const auto&) {
-            m_unpublished = true;
-        }};
+        std::ref(m_panelState.latestMeasurement),
+        marksUnpublished<std::optional<SpeedMeasurement>>()};
     ObservableProperty<NetworkDirection> dominantDirection{std::ref(m_panelState.dominantDirection),
-                                                           [this](const auto&) {
-                                                               m_unpublished = true;
-                                                           }};
+                                                           marksUnpublished<NetworkDirection>()};
     ObservableProperty<bool> isRunning{false};
 
     QCoro::Task<> start();

@@ -29,16 +29,11 @@ public:
         std::shared_ptr<PreferencesStore> preferencesStore = std::make_shared<PreferencesStore>());
 
     // Each sends stateChanged() once a new value is stored.
-    ObservableProperty<LoginItemStatus> status{LoginItemStatus::notRegistered, [this](const auto&) {
-                                                   Q_EMIT stateChanged();
-                                               }};
-    ObservableProperty<std::optional<std::string>> lastErrorMessage{std::nullopt,
-                                                                    [this](const auto&) {
-                                                                        Q_EMIT stateChanged();
-                                                                    }};
-    ObservableProperty<bool> isProcessing{false, [this](const auto&) {
-                                              Q_EMIT stateChanged();
-                                          }};
+    ObservableProperty<LoginItemStatus> status{LoginItemStatus::notRegistered,
+                                               signalsState<LoginItemStatus>()};
+    ObservableProperty<std::optional<std::string>> lastErrorMessage{
+        std::nullopt, signalsState<std::optional<std::string>>()};
+    ObservableProperty<bool> isProcessing{false, signalsState<bool>()};
 
     bool isEnabled() const override { return status.get() == LoginItemStatus::enabled; }
     // Registers or unregisters only when the desktop's state differs from the wish; fails with
@@ -54,6 +49,13 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    template <typename T>
+    typename ObservableProperty<T>::Observer signalsState()
+    {
+        return [this](const T&) {
+            Q_EMIT stateChanged();
+        };
+    }
     void storeStatus(LoginItemStatus current);
 
     std::shared_ptr<LoginItemProviding> m_provider;
