@@ -56,42 +56,35 @@ void StatusNotifierItemExport::detach()
     m_openMenu = nullptr;
 }
 
-// The values are copied under the lock; their text and bytes are shared, not copied.
 QString StatusNotifierItemExport::iconName() const
 {
-    const QMutexLocker lock(&m_mutex);
-    return m_values.iconName;
+    return read(&StatusNotifierItemValues::iconName);
 }
 
 QString StatusNotifierItemExport::iconThemePath() const
 {
-    const QMutexLocker lock(&m_mutex);
-    return m_values.iconThemePath;
+    return read(&StatusNotifierItemValues::iconThemePath);
 }
 
 StatusNotifierPixmapList StatusNotifierItemExport::iconPixmap() const
 {
-    const QMutexLocker lock(&m_mutex);
-    return m_values.iconPixmap;
+    return read(&StatusNotifierItemValues::iconPixmap);
 }
 
 StatusNotifierToolTip StatusNotifierItemExport::toolTip() const
 {
     m_toolTipRead = true;
-    const QMutexLocker lock(&m_mutex);
-    return m_values.toolTip;
+    return read(&StatusNotifierItemValues::toolTip);
 }
 
 QString StatusNotifierItemExport::label() const
 {
-    const QMutexLocker lock(&m_mutex);
-    return m_values.label;
+    return read(&StatusNotifierItemValues::label);
 }
 
 QString StatusNotifierItemExport::labelGuide() const
 {
-    const QMutexLocker lock(&m_mutex);
-    return m_values.labelGuide;
+    return read(&StatusNotifierItemValues::labelGuide);
 }
 
 // The item is only a menu. Hosts that honour ItemIsMenu open it themselves; the others (KDE

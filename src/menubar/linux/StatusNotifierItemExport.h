@@ -123,6 +123,14 @@ private:
     void refuseActivation();
 
     const QDBusObjectPath m_menu;
+    // One value, copied under the lock; its text and bytes are shared, not copied.
+    template <typename T>
+    T read(T StatusNotifierItemValues::*field) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_values.*field;
+    }
+
     mutable QMutex m_mutex;
     StatusNotifierItemValues m_values;
     QObject* m_owner;
