@@ -33,6 +33,7 @@ public:
                 download >= upload ? NetworkDirection::download : NetworkDirection::upload,
             .measuredInterface = "en0",
             .requestedInterface = std::nullopt,
+            .preferencesSaveError = std::nullopt,
         };
     }
 
