@@ -22,6 +22,8 @@ namespace nimbrel {
 namespace {
 
 constexpr mode_t filePermissions = 0600;
+// Why nothing is written while an unusable file that could not be moved aside is in the way.
+constexpr const char* blockedWrite = "the file in its place could not be moved aside";
 constexpr mode_t folderPermissions = 0700;
 // Long enough that no live writer still owns a temporary file this old.
 constexpr std::chrono::hours staleTemporaryAge{1};
@@ -137,7 +139,7 @@ void UserDefaults::reload()
 {
     std::lock_guard lock(m_mutex);
     // Our own changes that are not on disk yet would be lost; they are newer than the file.
-    if (m_hasUnwrittenChanges || m_lastWriteFailed || !m_openBatches.empty()) {
+    if (m_hasUnwrittenChanges || m_lastWriteError || !m_openBatches.empty()) {
         return;
     }
     load();
@@ -351,7 +353,7 @@ void UserDefaults::set(std::string_view key, Json value)
     std::lock_guard lock(m_mutex);
     Json& stored = m_values[std::string(key)];
     // Saving what is already there writes nothing, unless the file still lacks an earlier change.
-    if (stored == value && !stored.is_null() && !m_lastWriteFailed) {
+    if (stored == value && !stored.is_null() && !m_lastWriteError) {
         return;
     }
     stored = std::move(value);
@@ -381,8 +383,7 @@ void UserDefaults::persistLocked()
 {
     m_hasUnwrittenChanges = false;
     if (m_writingBlocked) {
-        m_lastWriteFailed = true;
-        m_lastWriteError = "the file in its place could not be moved aside";
+        m_lastWriteError = blockedWrite;
         return;
     }
     // Another process may have saved since this one last read the file: only the keys changed
@@ -403,14 +404,12 @@ void UserDefaults::persistLocked()
         // Never overwritten: set aside, then replaced by what this process holds.
         setAside(stored.problem);
         if (m_writingBlocked) {
-            m_lastWriteFailed = true;
-            m_lastWriteError = "the file in its place could not be moved aside";
+            m_lastWriteError = blockedWrite;
             return;
         }
     }
     const std::string contents = merged.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     const auto error = AtomicFile::write(m_file, contents, filePermissions, folderPermissions);
-    m_lastWriteFailed = error.has_value();
     m_lastWriteError = error;
     if (error) {
         warn("Cannot save the preferences: " + *error + "; the change lasts until Nimbrel quits.");

@@ -85,8 +85,8 @@ private:
     // Keys set or removed here since the last successful write: what a save applies to the file
     // as it is then, whatever other processes wrote meanwhile.
     std::set<std::string> m_changedKeys;
-    // The values in memory are newer than the file until a write succeeds again.
-    bool m_lastWriteFailed = false;
+    // Why the latest write failed: the values in memory are newer than the file until a write
+    // succeeds again.
     std::optional<std::string> m_lastWriteError;
     // Set when an invalid file could not be moved aside: it must then not be overwritten either.
     bool m_writingBlocked = false;
