@@ -700,6 +700,9 @@ TEST_F(StatusNotifierItemTest, HostsReadTheIconWhileTheProgramIsBusy)
     const auto pixmapsOf = [](const QVariant& value) {
         return qdbus_cast<StatusNotifierPixmapList>(value.value<QDBusArgument>());
     };
+    // Taken by the watcher first: until then the pixmaps are the logo's, also six.
+    ASSERT_TRUE(runEventLoopUntil([&] { return !watcher.registered.isEmpty(); }));
+    settle();
     item.setTitle(title("1.51 KB/s"), "↓ 1.51 KB/s    ↑ 2.45 MB/s");
     ASSERT_TRUE(runEventLoopUntil([&] {
         return pixmapsOf(property(item.serviceName(), path, sni, QStringLiteral("IconPixmap")))
