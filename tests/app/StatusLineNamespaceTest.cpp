@@ -196,7 +196,7 @@ TEST_F(StatusLineNamespaceTest, ANamedInterfaceIsMeasuredWhateverTheRouteSays)
 
         // Created anew, with a new index: found by its name and measured from a fresh start.
         addPair("veth1", 2);
-        const double again = medianUploadBits("veth1", 3);
+        const double again = medianUploadBits("veth1", 5);
         EXPECT_TRUE(near(again, 1e6)) << again << " bit/s";
     }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <net/if.h>
@@ -25,7 +26,9 @@ namespace {
 std::optional<std::string> reason = "the private network namespace was not set up";
 
 // A veth end reports its carrier (IFF_RUNNING) a moment after both ends are up, and tests that
-// read the link at once saw it not yet running.
+// read the link at once saw it not yet running. The kernel sets it from a deferred task that
+// needs the routing lock, which other tests' namespaces hold while they are torn down: on a busy
+// machine it took more than 5 s, so the wait allows far more than it ever needs when quiet.
 bool waitUntilRunning(const std::string& name)
 {
     const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -35,7 +38,7 @@ bool waitUntilRunning(const std::string& name)
     ifreq request{};
     name.copy(request.ifr_name, IFNAMSIZ - 1);
     bool running = false;
-    for (int attempt = 0; attempt < 500 && !running; ++attempt) {
+    for (int attempt = 0; attempt < 3000 && !running; ++attempt) {
         running =
             ::ioctl(socket, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_RUNNING) != 0;
         if (!running) {
@@ -43,6 +46,10 @@ bool waitUntilRunning(const std::string& name)
         }
     }
     ::close(socket);
+    if (!running) {
+        std::fprintf(stderr, "%s has no carrier after 30 s (flags %#x)\n", name.c_str(),
+                     static_cast<unsigned>(request.ifr_flags));
+    }
     return running;
 }
 } // namespace
