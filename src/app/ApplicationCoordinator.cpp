@@ -147,6 +147,9 @@ void ApplicationCoordinator::publishPanelState(bool changed)
     if (changed) {
         Q_EMIT panelStateChanged(m_panelState);
     }
+    if (std::exchange(m_preferencesUnpublished, false)) {
+        Q_EMIT preferencesChanged(m_panelState.preferences);
+    }
 }
 
 void ApplicationCoordinator::publishNoActivePath()
@@ -293,10 +296,9 @@ QCoro::Task<> ApplicationCoordinator::stop()
 
 void ApplicationCoordinator::applyPreferences(const AppPreferences& newPreferences)
 {
-    if (auto* store = dynamic_cast<PreferencesStore*>(m_preferencesStore.get())) {
-        auto error = store->savePreferencesNow(newPreferences);
+    if (auto saved = m_preferencesStore->savePreferencesAtOnce(newPreferences)) {
         preferences.set(newPreferences);
-        publishSaveOutcome(std::move(error));
+        publishSaveOutcome(std::move(saved->error));
         return;
     }
     // Saved on a later turn; the change is shown at once all the same, and the save's outcome

@@ -47,8 +47,10 @@ public:
 private:
     // The published state: the one storage of the properties below that it holds.
     PanelState m_panelState;
-    // Whether a property stored a change that is not published yet.
+    // Whether a property stored a change that is not published yet, and whether the preferences
+    // are among them.
     bool m_unpublished = false;
+    bool m_preferencesUnpublished = false;
     template <typename T>
     typename ObservableProperty<T>::Observer marksUnpublished()
     {
@@ -60,7 +62,10 @@ private:
 public:
     // Those that the published state holds announce over it, and note a change to publish.
     ObservableProperty<AppPreferences> preferences{std::ref(m_panelState.preferences),
-                                                   marksUnpublished<AppPreferences>()};
+                                                   [this](const AppPreferences&) {
+                                                       m_unpublished = true;
+                                                       m_preferencesUnpublished = true;
+                                                   }};
     ObservableProperty<ApplicationLifecycleState> lifecycleState{
         ApplicationLifecycleState::notStarted};
     ObservableProperty<NetworkPathState> pathState{std::ref(m_panelState.pathState),

@@ -21,6 +21,8 @@ public:
 Q_SIGNALS:
     // After the value has been stored, once for every change.
     void panelStateChanged(const nimbrel::PanelState& state);
+    // Right after panelStateChanged, when the state's preferences are among what changed.
+    void preferencesChanged(const nimbrel::AppPreferences& preferences);
 };
 
 } // namespace nimbrel

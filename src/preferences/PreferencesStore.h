@@ -43,6 +43,11 @@ public:
     QCoro::Task<AppPreferences> loadPreferences() override;
     // Throws PreferencesSaveError when the file could not be written.
     QCoro::Task<> savePreferences(AppPreferences preferences) override;
+    // Always saves at once.
+    std::optional<ImmediateSave> savePreferencesAtOnce(const AppPreferences& preferences) override
+    {
+        return ImmediateSave{savePreferencesNow(preferences)};
+    }
 
     // One reading and one writing operation per preference: getDisplayMode(), setDisplayMode()
     // and so on.

@@ -15,17 +15,17 @@ namespace nimbrel {
 SettingsManager::SettingsManager(const PanelStatePublishing& published,
                                  std::weak_ptr<PreferencesEditing> editor,
                                  std::shared_ptr<LoginItemManager> loginItemManager)
-    : m_published(published), m_editor(std::move(editor)),
+    : preferences(published.panelState().preferences), m_published(published),
+      m_editor(std::move(editor)),
       m_loginItemManager(loginItemManager ? std::move(loginItemManager)
                                           : std::make_shared<LoginItemManager>())
 {
-    preferences.set(published.panelState().preferences);
     connect(&published, &PanelStatePublishing::panelStateChanged, this,
-            [this](const PanelState& state) {
-                if (state.preferences != preferences.get()) {
-                    preferences.set(state.preferences);
-                }
-                Q_EMIT publishedStateChanged();
+            &SettingsManager::publishedStateChanged);
+    connect(&published, &PanelStatePublishing::preferencesChanged, this,
+            [this](const AppPreferences& value) {
+                preferences.announce();
+                Q_EMIT preferencesChanged(value);
             });
 }
 

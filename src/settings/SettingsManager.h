@@ -4,6 +4,7 @@
 
 #include "ClosedWindowMemory.h"
 #include "SettingsTab.h"
+#include "base/FollowedProperty.h"
 #include "base/ObservableProperty.h"
 #include "loginitems/LoginItemManager.h"
 #include "measurement/NetworkInterface.h"
@@ -24,10 +25,10 @@
 
 namespace nimbrel {
 
-// Owns the settings window and the state its views share: the preferences as the window shows
-// them, the selected tab, the document open in the reader and where each tab was scrolled to. The
-// preferences are the ones the coordinator publishes, followed as they change; every change the
-// user makes is handed to the coordinator, which saves and publishes it. The window exists only
+// Owns the settings window and the state its views share: the selected tab, the document open in
+// the reader and where each tab was scrolled to. The preferences it shows are the coordinator's
+// own, read where the coordinator stores them and announced when it publishes a change; every
+// change the user makes is handed to the coordinator, which saves and publishes it. The window exists only
 // while it is open: closing it releases its widgets, and the next one opens where this one was.
 // Main thread only.
 class SettingsManager : public QObject {
@@ -40,11 +41,9 @@ public:
                     std::shared_ptr<LoginItemManager> loginItemManager = nullptr);
     ~SettingsManager() override;
 
-    // Each also sends its signal below once a new value is stored.
-    ObservableProperty<AppPreferences> preferences{AppPreferences::defaults(),
-                                                   [this](const AppPreferences& value) {
-                                                       Q_EMIT preferencesChanged(value);
-                                                   }};
+    // The coordinator's preferences; preferencesChanged follows each change it publishes.
+    FollowedProperty<AppPreferences> preferences;
+    // Each sends its signal below once a new value is stored.
     ObservableProperty<SettingsTab> selectedTab{SettingsTab::preferences, [this](SettingsTab tab) {
                                                     Q_EMIT selectedTabChanged(tab);
                                                 }};
@@ -97,7 +96,7 @@ public:
     QCoro::Task<> updateLaunchAtLoginAndWait(bool enabled);
 
 Q_SIGNALS:
-    // After the value is stored.
+    // After the value is stored (the preferences, by the coordinator).
     void preferencesChanged(const nimbrel::AppPreferences& preferences);
     void selectedTabChanged(nimbrel::SettingsTab tab);
     void viewingDocumentChanged(const std::optional<nimbrel::DocumentationDocument>& document);

@@ -435,6 +435,8 @@ TEST_F(SettingsTest, TheWindowFollowsThePublishedChoicesAndChangesOnlyTheClicked
     makeManager();
     runTask(coordinator->start());
     EXPECT_EQ(manager->preferences.get(), saved);
+    EXPECT_EQ(&manager->preferences.get(), &coordinator->panelState().preferences)
+        << "the window reads the coordinator's preferences, not a copy of them";
     refresh();
     EXPECT_TRUE(radio(QStringLiteral("Single Direction — Manual"))->isChecked());
     EXPECT_TRUE(radio(QStringLiteral("Upload"))->isChecked());

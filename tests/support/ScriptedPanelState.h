@@ -15,8 +15,12 @@ public:
 
     void publish(PanelState state)
     {
+        const bool preferencesChange = state.preferences != m_state.preferences;
         m_state = std::move(state);
         Q_EMIT panelStateChanged(m_state);
+        if (preferencesChange) {
+            Q_EMIT preferencesChanged(m_state.preferences);
+        }
     }
 
     // Connected over Wi-Fi, measuring en0 at these speeds; `seconds` tells measurements apart.
