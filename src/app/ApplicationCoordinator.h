@@ -6,7 +6,7 @@
 #include "base/ObservableProperty.h"
 #include "measurement/DominantDirectionEngine.h"
 #include "measurement/NetworkSpeedCalculator.h"
-#include "menubar/PanelStatePublishing.h"
+#include "panelstate/PanelStatePublishing.h"
 #include "network/NetworkMonitoring.h"
 #include "preferences/PreferencesEditing.h"
 #include "preferences/PreferencesStore.h"

@@ -6,7 +6,7 @@
 #include "ApplicationCoordinator.h"
 #include "CommandLine.h"
 #include "QuitSignals.h"
-#include "menubar/StatusLine.h"
+#include "StatusLine.h"
 #include "preferences/PreferencesFileWatcher.h"
 
 #include <csignal>

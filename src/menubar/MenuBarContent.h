@@ -7,6 +7,7 @@
 #include "measurement/NetworkDirection.h"
 #include "measurement/SpeedMeasurement.h"
 #include "network/NetworkPathState.h"
+#include "panelstate/PanelState.h"
 #include "preferences/AppPreferences.h"
 
 #include <optional>
@@ -49,6 +50,12 @@ struct MenuBarContentBuilder {
     static MenuBarContent build(const AppPreferences& preferences, bool isConnected,
                                 const std::optional<SpeedMeasurement>& latestMeasurement,
                                 NetworkDirection dominantDirection);
+    // What the published state shows: speeds while it is measuring.
+    static MenuBarContent build(const PanelState& state)
+    {
+        return build(state.preferences, state.isMeasuring(), state.latestMeasurement,
+                     state.dominantDirection);
+    }
 };
 
 } // namespace nimbrel

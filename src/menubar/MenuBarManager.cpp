@@ -76,7 +76,7 @@ void MenuBarManager::show(const PanelState& state)
     }
     const bool steadyWidthChanged = m_steadyWidth != preferences.steadyPanelWidth;
     m_steadyWidth = preferences.steadyPanelWidth;
-    MenuBarContent content = state.content();
+    MenuBarContent content = MenuBarContentBuilder::build(state);
     if (m_lastRenderedContent == content && !steadyWidthChanged) {
         return;
     }

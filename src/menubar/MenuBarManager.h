@@ -3,7 +3,7 @@
 #pragma once
 
 #include "MenuBarContent.h"
-#include "PanelStatePublishing.h"
+#include "panelstate/PanelStatePublishing.h"
 #include "StatusItemPresenting.h"
 
 #include <cstdint>

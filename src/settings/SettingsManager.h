@@ -8,7 +8,7 @@
 #include "base/ObservableProperty.h"
 #include "loginitems/LoginItemManager.h"
 #include "measurement/NetworkInterface.h"
-#include "menubar/PanelStatePublishing.h"
+#include "panelstate/PanelStatePublishing.h"
 #include "offlinedocs/DocumentationDocument.h"
 #include "preferences/PreferencesEditing.h"
 

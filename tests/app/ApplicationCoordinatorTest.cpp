@@ -3,6 +3,7 @@
 #include "app/ApplicationCoordinator.h"
 
 #include "ScriptedNetworkMonitor.h"
+#include "menubar/MenuBarContent.h"
 #include "menubar/MenuBarTooltip.h"
 #include "preferences/InMemoryPreferencesStore.h"
 #include "support/AsyncTesting.h"
@@ -192,17 +193,17 @@ TEST_F(ApplicationCoordinatorTest, ANamedInterfaceIsMeasuredWhateverThePath)
     ASSERT_TRUE(coordinator->latestMeasurement.get()) << "measured without a path";
     PanelState state = coordinator->panelState();
     EXPECT_EQ(state.measuredInterface, "eth1");
-    EXPECT_TRUE(state.content().isConnected);
-    EXPECT_EQ(state.content().uploadSpeedText, "200 KB/s");
+    EXPECT_TRUE(MenuBarContentBuilder::build(state).isConnected);
+    EXPECT_EQ(MenuBarContentBuilder::build(state).uploadSpeedText, "200 KB/s");
 
     monitor->sendSnapshot(NetworkSnapshot(0, 0, std::nullopt));
     settle();
     state = coordinator->panelState();
     EXPECT_EQ(state.measuredInterface, std::nullopt);
     EXPECT_EQ(coordinator->latestMeasurement.get(), std::nullopt);
-    EXPECT_FALSE(state.content().isConnected);
-    EXPECT_EQ(state.content().uploadSpeedText, "0 KB/s");
-    EXPECT_EQ(MenuBarTooltip::text("↓ 0 KB/s", state.content().isConnected, state.measuredInterface,
+    EXPECT_FALSE(MenuBarContentBuilder::build(state).isConnected);
+    EXPECT_EQ(MenuBarContentBuilder::build(state).uploadSpeedText, "0 KB/s");
+    EXPECT_EQ(MenuBarTooltip::text("↓ 0 KB/s", MenuBarContentBuilder::build(state).isConnected, state.measuredInterface,
                                    state.requestedInterface),
               "↓ 0 KB/s\neth1 is not present");
     EXPECT_EQ(calculator->baselineSnapshot(), std::nullopt) << "measured afresh when it is back";

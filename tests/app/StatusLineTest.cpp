@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Quorvane
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "menubar/StatusLine.h"
+#include "app/StatusLine.h"
 
 #include "support/AsyncTesting.h"
 #include "support/ScriptedPanelState.h"

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "MenuBarContent.h"
 #include "measurement/NetworkDirection.h"
 #include "measurement/SpeedMeasurement.h"
 #include "network/NetworkPathState.h"
@@ -14,7 +13,7 @@
 namespace nimbrel {
 
 // Everything the panel, the status line and the settings window show, as one value published
-// by its single owner.
+// by its single owner. What the status item makes of it is the menu bar's (MenuBarContent).
 struct PanelState {
     AppPreferences preferences;
     NetworkPathState pathState = NetworkPathState::unsatisfied();
@@ -32,12 +31,6 @@ struct PanelState {
     bool isMeasuring() const
     {
         return requestedInterface ? measuredInterface.has_value() : pathState.isConnected();
-    }
-
-    MenuBarContent content() const
-    {
-        return MenuBarContentBuilder::build(preferences, isMeasuring(), latestMeasurement,
-                                            dominantDirection);
     }
 
     friend bool operator==(const PanelState&, const PanelState&) = default;

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "PanelStatePublishing.h"
+#include "panelstate/PanelStatePublishing.h"
 
 #include <chrono>
 #include <cstdio>

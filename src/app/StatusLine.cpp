@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusLine.h"
 
-#include "MenuBarRenderer.h"
-#include "MenuBarTooltip.h"
 #include "base/WriteAll.h"
+#include "menubar/MenuBarRenderer.h"
+#include "menubar/MenuBarTooltip.h"
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -89,7 +89,7 @@ void StatusLine::emitLine(const PanelState& state)
     }
     m_firstLinePrinted = true;
     if (m_format == Format::plain) {
-        const MenuBarContent content = state.content();
+        const MenuBarContent content = MenuBarContentBuilder::build(state);
         std::string title =
             MenuBarRenderer::renderPlainText(m_fixedWidth ? content.padded() : content);
         title += '\n';
@@ -115,7 +115,7 @@ void StatusLine::emitLine(const PanelState& state)
 
 std::string StatusLine::jsonLine(const PanelState& state, bool fixedWidth)
 {
-    const MenuBarContent content = state.content();
+    const MenuBarContent content = MenuBarContentBuilder::build(state);
     const std::string title = MenuBarRenderer::renderPlainText(content);
     const auto& interface = state.measuredInterface;
     const auto& measurement = state.latestMeasurement;
