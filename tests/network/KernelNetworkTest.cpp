@@ -172,8 +172,8 @@ TEST_F(KernelNetworkTest, PolicyRoutingDecidesTheActiveInterface)
     ASSERT_TRUE(back && isActive(*back, "veth0"));
 }
 
-// As container tools do: thousands of links come and go in one burst beside the measured one.
-// Dumps that the churn interrupts say nothing about the path, which never changed.
+// As container tools do: thousands of links come and go in bursts beside the measured one. Dumps
+// that the churn interrupts say nothing about the path, which never changed.
 TEST_F(KernelNetworkTest, ABurstOfUnrelatedLinksLeavesThePathAlone)
 {
     addPair("veth0", 1);
@@ -185,17 +185,32 @@ TEST_F(KernelNetworkTest, ABurstOfUnrelatedLinksLeavesThePathAlone)
 
     nimbrel::testing::TemporaryDirectory folder;
     const auto batch = folder.path() / "churn";
-    // 2000 links: 1000 veth pairs, each deleted with its peer.
+    // 4000 links in four bursts of 500 veth pairs. Each pair's peer lies in a namespace of its
+    // own, whose end takes all our ends with it at once, as a container's does; deleting them one
+    // by one would only make the test slower (the kernel waits a grace period for each). The
+    // kernel ends a namespace later, so each burst has names of its own.
     std::string commands;
-    for (int i = 0; i < 1000; ++i) {
-        commands += "link add churn" + std::to_string(i) + " type veth peer name churnp" +
-                    std::to_string(i) + "\n";
-    }
-    for (int i = 0; i < 1000; ++i) {
-        commands += "link del churn" + std::to_string(i) + "\n";
+    std::vector<std::string> churnNamespaces;
+    for (int burst = 0; burst < 4; ++burst) {
+        const std::string name =
+            "nimbrel-churn-" + std::to_string(::getpid()) + "-" + std::to_string(burst);
+        churnNamespaces.push_back(name);
+        commands += "netns add " + name + "\n";
+        for (int i = 0; i < 500; ++i) {
+            const std::string link = std::to_string(burst) + "x" + std::to_string(i);
+            commands += "link add churn" + link + " type veth peer name churnp" + link +
+                        " netns " + name + "\n";
+        }
+        commands += "netns del " + name + "\n";
     }
     nimbrel::testing::writeText(batch, commands);
-    ASSERT_TRUE(NetworkNamespace::ip({"-batch", batch.string()}));
+    const bool churned = NetworkNamespace::ip({"-batch", batch.string()});
+    if (!churned) {
+        for (const auto& name : churnNamespaces) {
+            NetworkNamespace::ip({"netns", "del", name});
+        }
+    }
+    ASSERT_TRUE(churned);
 
     int states = 0;
     for (;;) {
