@@ -54,7 +54,14 @@ JSON
 cd "$scratch"
 export DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
 export QT_QPA_PLATFORM=xcb NIMBREL_PROGRAM="$nimbrel_program" HERE="$here" SCRATCH="$scratch"
-dbus-run-session -- bash -c '
+# As root, in a mount namespace of its own, so that the check can make the preferences' folder
+# read-only for a while (root writes through permissions, not through a read-only mount).
+private_mounts=()
+if [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2> /dev/null; then
+    private_mounts=(unshare --mount --propagation private)
+    export NIMBREL_PRIVATE_MOUNTS=1
+fi
+"${private_mounts[@]}" dbus-run-session -- bash -c '
     set -euo pipefail
     # What a screen reader does when it starts: the accessibility bus comes up (activated on the
     # session bus) and says a screen reader is running.

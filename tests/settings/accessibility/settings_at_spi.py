@@ -5,9 +5,14 @@
 choice through a radio button's accessibility action; then checks the preferences file.
 
 Usage: settings_at_spi.py <preferences.json>
+With NIMBREL_PRIVATE_MOUNTS=1 (the script runs in a mount namespace of its own, as root), the
+preferences' folder is also made read-only for a while: a choice made then must be told as an
+alert, and the alert must go once a choice is saved again.
 Exits 0 when everything reads and applies as it should, 1 with the reasons otherwise.
 """
 import json
+import os
+import subprocess
 import sys
 import time
 import warnings
@@ -168,6 +173,42 @@ if toggle >= 0:
     check(wait_for(lambda: any(
         (node.get_name() or "") == "Preview: 19.6 Mb/s" for node in walk(window))),
           "the preview counts in bits")
+
+# A choice that cannot be saved (the folder on a read-only file system): an alert says so, and
+# goes once a choice is saved again.
+unsaved = "Your choices cannot be saved: "
+def save_alerts():
+    return [node.get_name() for node in showing(window, Atspi.Role.ALERT)
+            if (node.get_name() or "").startswith(unsaved)]
+
+
+if os.environ.get("NIMBREL_PRIVATE_MOUNTS") != "1":
+    print("SKIP: the unsaved-choice alert needs root, for a read-only mount of its own")
+else:
+    folder = os.path.dirname(preferences_file)
+    subprocess.run(["mount", "--bind", folder, folder], check=True)
+    subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True)
+    choice = by_name(radios, "Bytes per second")
+    toggle = action_index(choice, "Toggle") if choice else -1
+    if toggle >= 0:
+        choice.do_action(toggle)
+        check(wait_for(lambda: len(save_alerts()) == 1),
+              "a choice that cannot be saved shows an alert (alerts: %r)"
+              % [node.get_name() for node in showing(window, Atspi.Role.ALERT)])
+        print("alert:", save_alerts())
+        check(all(name.endswith(". They apply until Nimbrel quits.") for name in save_alerts()),
+              "the alert says the choices apply until Nimbrel quits")
+        check(wait_for(lambda: any(role == Atspi.Role.ALERT and (name or "").startswith(unsaved)
+                                   for _, role, name in announced)),
+              "the alert is announced (events: %r)" % announced[-5:])
+        check(stored().get("speedUnit") == "bits", "the file still holds the last saved choice")
+    subprocess.run(["umount", folder], check=True)
+    choice = by_name(radios, "Bits per second")
+    toggle = action_index(choice, "Toggle") if choice else -1
+    if toggle >= 0:
+        choice.do_action(toggle)
+        check(wait_for(lambda: stored().get("speedUnit") == "bits" and not save_alerts()),
+              "once a choice is saved again the alert goes (alerts: %r)" % save_alerts())
 
 # The interface choice: a combo box whose name is its current choice (as Qt names combo boxes on
 # Linux) and whose label, through the labelled-by relation, is "Interface".
