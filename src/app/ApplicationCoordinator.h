@@ -6,8 +6,8 @@
 #include "base/ObservableProperty.h"
 #include "measurement/DominantDirectionEngine.h"
 #include "measurement/NetworkSpeedCalculator.h"
-#include "panelstate/PanelStatePublishing.h"
 #include "network/NetworkMonitoring.h"
+#include "panelstate/PanelStatePublishing.h"
 #include "preferences/PreferencesEditing.h"
 #include "preferences/PreferencesStore.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "MenuBarContent.h"
-#include "panelstate/PanelStatePublishing.h"
 #include "StatusItemPresenting.h"
+#include "panelstate/PanelStatePublishing.h"
 
 #include <cstdint>
 #include <functional>

@@ -8,8 +8,8 @@
 #include "base/ObservableProperty.h"
 #include "loginitems/LoginItemManager.h"
 #include "measurement/NetworkInterface.h"
-#include "panelstate/PanelStatePublishing.h"
 #include "offlinedocs/DocumentationDocument.h"
+#include "panelstate/PanelStatePublishing.h"
 #include "preferences/PreferencesEditing.h"
 
 #include <functional>
@@ -28,9 +28,9 @@ namespace nimbrel {
 // Owns the settings window and the state its views share: the selected tab, the document open in
 // the reader and where each tab was scrolled to. The preferences it shows are the coordinator's
 // own, read where the coordinator stores them and announced when it publishes a change; every
-// change the user makes is handed to the coordinator, which saves and publishes it. The window exists only
-// while it is open: closing it releases its widgets, and the next one opens where this one was.
-// Main thread only.
+// change the user makes is handed to the coordinator, which saves and publishes it. The window
+// exists only while it is open: closing it releases its widgets, and the next one opens where this
+// one was. Main thread only.
 class SettingsManager : public QObject {
     Q_OBJECT
 

@@ -203,8 +203,8 @@ TEST_F(ApplicationCoordinatorTest, ANamedInterfaceIsMeasuredWhateverThePath)
     EXPECT_EQ(coordinator->latestMeasurement.get(), std::nullopt);
     EXPECT_FALSE(MenuBarContentBuilder::build(state).isConnected);
     EXPECT_EQ(MenuBarContentBuilder::build(state).uploadSpeedText, "0 KB/s");
-    EXPECT_EQ(MenuBarTooltip::text("↓ 0 KB/s", MenuBarContentBuilder::build(state).isConnected, state.measuredInterface,
-                                   state.requestedInterface),
+    EXPECT_EQ(MenuBarTooltip::text("↓ 0 KB/s", MenuBarContentBuilder::build(state).isConnected,
+                                   state.measuredInterface, state.requestedInterface),
               "↓ 0 KB/s\neth1 is not present");
     EXPECT_EQ(calculator->baselineSnapshot(), std::nullopt) << "measured afresh when it is back";
 

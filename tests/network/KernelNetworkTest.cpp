@@ -198,8 +198,8 @@ TEST_F(KernelNetworkTest, ABurstOfUnrelatedLinksLeavesThePathAlone)
         commands += "netns add " + name + "\n";
         for (int i = 0; i < 500; ++i) {
             const std::string link = std::to_string(burst) + "x" + std::to_string(i);
-            commands += "link add churn" + link + " type veth peer name churnp" + link +
-                        " netns " + name + "\n";
+            commands += "link add churn" + link + " type veth peer name churnp" + link + " netns " +
+                        name + "\n";
         }
         commands += "netns del " + name + "\n";
     }
