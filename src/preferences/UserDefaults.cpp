@@ -4,6 +4,7 @@
 
 #include "base/AppLogger.h"
 #include "base/AtomicFile.h"
+#include "base/SetAside.h"
 #include "base/XdgBaseDirectories.h"
 
 #include <array>
@@ -32,16 +33,6 @@ constexpr std::chrono::hours staleTemporaryAge{1};
 void warn(const std::string& message)
 {
     qCWarning(AppLogger::settings()).noquote() << QString::fromStdString(message);
-}
-
-std::string utcTimestamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    std::array<char, 32> text{};
-    std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &utc);
-    return text.data();
 }
 
 enum class ReadOutcome { missing, read, notAFile, tooLarge, failed };
@@ -284,23 +275,19 @@ void UserDefaults::load()
 
 void UserDefaults::setAside(const std::string& reason, bool keepingOtherKeys)
 {
-    const std::string base = m_file.string() + ".invalid-" + utcTimestamp();
-    std::string aside = base;
-    int attempt = 1;
-    // Never replace an earlier copy that was set aside in the same second.
-    while (::renameat2(AT_FDCWD, m_file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno != EEXIST || attempt >= 100) {
-            m_writingBlocked = true;
-            warn("The preferences file " + m_file.string() + " " + reason +
-                 " and could not be moved aside (" + std::strerror(errno) +
-                 "); leaving it untouched and using " +
-                 (keepingOtherKeys ? "its other keys" : "the default preferences") +
-                 " without saving them.");
-            return;
-        }
-        aside = base + "-" + std::to_string(++attempt);
+    int error = 0;
+    const auto aside = setAsideAsInvalid(m_file, error);
+    if (!aside) {
+        m_writingBlocked = true;
+        warn("The preferences file " + m_file.string() + " " + reason +
+             " and could not be moved aside (" + std::strerror(error) +
+             "); leaving it untouched and using " +
+             (keepingOtherKeys ? "its other keys" : "the default preferences") +
+             " without saving them.");
+        return;
     }
-    warn("The preferences file " + m_file.string() + " " + reason + "; moved it aside to " + aside +
+    warn("The preferences file " + m_file.string() + " " + reason + "; moved it aside to " +
+         aside->string() +
          (keepingOtherKeys ? " and keeping its other keys."
                            : " and continuing with the default preferences."));
 }
