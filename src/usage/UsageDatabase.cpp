@@ -1,0 +1,404 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "UsageDatabase.h"
+
+#include "base/SetAside.h"
+#include "base/XdgBaseDirectories.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace nimbrel {
+
+namespace {
+
+constexpr const char* driver = "QSQLITE";
+constexpr int schemaVersion = 1;
+
+// SQLite's own codes for a file that is no database, or a damaged one: those are set aside.
+// Others (busy, locked, read-only, full) may pass.
+bool isUnusableFile(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("26") || code == QLatin1String("11");
+}
+
+std::string describe(const QSqlError& error)
+{
+    return error.text().toStdString();
+}
+
+QString text(const std::string& value)
+{
+    return QString::fromStdString(value);
+}
+
+// SQLite integers are signed 64 bits; counters are unsigned. The bits are kept as they are.
+QVariant integer(std::uint64_t value)
+{
+    return QVariant(static_cast<qlonglong>(value));
+}
+
+std::uint64_t unsignedInteger(const QVariant& value)
+{
+    return static_cast<std::uint64_t>(value.toLongLong());
+}
+
+bool run(QSqlDatabase& database, const char* statement, QSqlError& error)
+{
+    QSqlQuery query(database);
+    if (!query.exec(QString::fromLatin1(statement))) {
+        error = query.lastError();
+        return false;
+    }
+    return true;
+}
+
+// Creates the file, readable and writable by its owner alone, and its folder; an existing one
+// is made so too.
+bool prepareFile(const std::filesystem::path& file, std::string& error)
+{
+    std::error_code failure;
+    std::filesystem::create_directories(file.parent_path(), failure);
+    if (failure) {
+        error = "Cannot create " + file.parent_path().string() + ": " + failure.message();
+        return false;
+    }
+    const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0) {
+        // Read-only places can still be read.
+        if (errno == EROFS || errno == EACCES) {
+            return true;
+        }
+        error = "Cannot open " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && (status.st_mode & 077) != 0) {
+        (void)::fchmod(descriptor, 0600);
+    }
+    ::close(descriptor);
+    return true;
+}
+
+enum class Opening { opened, unusable, failed };
+
+Opening openConnection(const QString& connection, const std::filesystem::path& file,
+                       std::chrono::milliseconds lockWait, std::string& error)
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(QString::fromLatin1(driver), connection);
+    database.setDatabaseName(QString::fromStdString(file.string()));
+    // The recorder writes once a minute; a reader that meets its lock waits a moment for it.
+    database.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(static_cast<qlonglong>(lockWait.count())));
+    if (!database.open()) {
+        error = describe(database.lastError());
+        return isUnusableFile(database.lastError()) ? Opening::unusable : Opening::failed;
+    }
+    QSqlQuery check(database);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()) {
+        error = describe(check.lastError());
+        return isUnusableFile(check.lastError()) ? Opening::unusable : Opening::failed;
+    }
+    if (check.value(0).toString() != QLatin1String("ok")) {
+        error = "it is damaged (" + check.value(0).toString().toStdString() + ")";
+        return Opening::unusable;
+    }
+    check.finish();
+    QSqlError failure;
+    static constexpr const char* schema[] = {
+        "CREATE TABLE IF NOT EXISTS hours (period TEXT NOT NULL, interface TEXT NOT NULL, "
+        "download INTEGER NOT NULL, upload INTEGER NOT NULL, PRIMARY KEY (period, interface)) "
+        "WITHOUT ROWID",
+        "CREATE TABLE IF NOT EXISTS days (period TEXT NOT NULL, interface TEXT NOT NULL, "
+        "download INTEGER NOT NULL, upload INTEGER NOT NULL, PRIMARY KEY (period, interface)) "
+        "WITHOUT ROWID",
+        "CREATE TABLE IF NOT EXISTS months (period TEXT NOT NULL, interface TEXT NOT NULL, "
+        "download INTEGER NOT NULL, upload INTEGER NOT NULL, PRIMARY KEY (period, interface)) "
+        "WITHOUT ROWID",
+        "CREATE TABLE IF NOT EXISTS marks (interface TEXT PRIMARY KEY NOT NULL, boot TEXT NOT "
+        "NULL, interfaceIndex INTEGER NOT NULL, download INTEGER NOT NULL, upload INTEGER NOT "
+        "NULL, monotonic INTEGER NOT NULL) WITHOUT ROWID",
+    };
+    QSqlQuery version(database);
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
+        error = describe(version.lastError());
+        return Opening::failed;
+    }
+    const int stored = version.value(0).toInt();
+    version.finish();
+    if (stored > schemaVersion) {
+        error = "it was written by a newer Nimbrel (version " + std::to_string(stored) + ")";
+        return Opening::failed;
+    }
+    if (stored < schemaVersion) {
+        // A reader on a read-only file needs none of this, and fails here only if the tables are
+        // missing, which its readings then say.
+        bool created = database.transaction();
+        for (const char* statement : schema) {
+            created = created && run(database, statement, failure);
+        }
+        created = created && run(database, "PRAGMA user_version = 1", failure);
+        if (!created || !database.commit()) {
+            database.rollback();
+        }
+    }
+    return Opening::opened;
+}
+
+void closeConnection(const QString& connection)
+{
+    {
+        QSqlDatabase database = QSqlDatabase::database(connection, false);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+QString uniqueConnectionName()
+{
+    static std::atomic<int> next{0};
+    return QStringLiteral("nimbrel-usage-%1").arg(++next);
+}
+
+LocalDate daysBefore(LocalDate date, int days)
+{
+    for (int i = 0; i < days; ++i) {
+        date = date.previousDay();
+    }
+    return date;
+}
+
+} // namespace
+
+std::filesystem::path UsageDatabase::standardPath()
+{
+    return XdgBaseDirectories::dataHome() / "nimbrel" / "usage.sqlite3";
+}
+
+std::unique_ptr<UsageDatabase> UsageDatabase::open(const std::filesystem::path& file,
+                                                   std::string& error, std::string& warning,
+                                                   std::chrono::milliseconds lockWait)
+{
+    if (!QSqlDatabase::isDriverAvailable(QString::fromLatin1(driver))) {
+        error = "Qt's SQLite driver is not installed";
+        return nullptr;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!prepareFile(file, error)) {
+            return nullptr;
+        }
+        const QString connection = uniqueConnectionName();
+        std::string problem;
+        const Opening opening = openConnection(connection, file, lockWait, problem);
+        if (opening == Opening::opened) {
+            return std::unique_ptr<UsageDatabase>(new UsageDatabase(file, connection));
+        }
+        closeConnection(connection);
+        if (opening == Opening::failed || attempt > 0) {
+            error = "Cannot use the usage database " + file.string() + ": " + problem;
+            return nullptr;
+        }
+        int setAsideError = 0;
+        const auto aside = setAsideAsInvalid(file, setAsideError);
+        if (!aside) {
+            error = "The usage database " + file.string() + " is not usable (" + problem +
+                    ") and could not be moved aside (" + std::strerror(setAsideError) + ")";
+            return nullptr;
+        }
+        warning = "The usage database " + file.string() + " is not usable (" + problem +
+                  "); moved it aside to " + aside->string() + " and starting a new one.";
+    }
+    return nullptr;
+}
+
+UsageDatabase::UsageDatabase(std::filesystem::path file, QString connection)
+    : m_file(std::move(file)), m_connection(std::move(connection))
+{}
+
+UsageDatabase::~UsageDatabase()
+{
+    closeConnection(m_connection);
+}
+
+std::optional<std::string> UsageDatabase::record(const UsageBatch& batch, LocalDate today)
+{
+    QSqlDatabase database = QSqlDatabase::database(m_connection, false);
+    if (!database.transaction()) {
+        return describe(database.lastError());
+    }
+    const auto fail = [&database](const QSqlQuery& query) -> std::optional<std::string> {
+        std::string reason = describe(query.lastError());
+        database.rollback();
+        return reason;
+    };
+    for (const char* table : {"hours", "days", "months"}) {
+        QSqlQuery add(database);
+        add.prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?) ON CONFLICT (period, "
+                                   "interface) DO UPDATE SET download = download + "
+                                   "excluded.download, upload = upload + excluded.upload")
+                        .arg(QLatin1String(table)));
+        // Hours "2027-01-02T13", days "2027-01-02", months "2027-01".
+        const std::size_t length = table[0] == 'h' ? std::string::npos : table[0] == 'd' ? 10 : 7;
+        for (const auto& [key, bytes] : batch.hours) {
+            add.addBindValue(text(key.first.substr(0, length)));
+            add.addBindValue(text(key.second));
+            add.addBindValue(integer(bytes.downloadBytes));
+            add.addBindValue(integer(bytes.uploadBytes));
+            if (!add.exec()) {
+                return fail(add);
+            }
+        }
+    }
+    QSqlQuery mark(database);
+    mark.prepare(QStringLiteral("INSERT OR REPLACE INTO marks VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const auto& [interface, value] : batch.marks) {
+        mark.addBindValue(text(interface));
+        mark.addBindValue(text(value.bootIdentity));
+        mark.addBindValue(QVariant(static_cast<qlonglong>(value.interfaceIndex)));
+        mark.addBindValue(integer(value.counters.downloadBytes));
+        mark.addBindValue(integer(value.counters.uploadBytes));
+        mark.addBindValue(integer(value.monotonicNanoseconds));
+        if (!mark.exec()) {
+            return fail(mark);
+        }
+    }
+    const LocalDate oldestHour = daysBefore(today, hourDays);
+    const LocalDate oldestDay{today.year - historyYears, today.month, std::min(today.day, 28)};
+    const std::pair<const char*, std::string> cutoffs[] = {
+        {"hours", oldestHour.key()}, {"days", oldestDay.key()}, {"months", oldestDay.monthKey()}};
+    for (const auto& [table, cutoff] : cutoffs) {
+        QSqlQuery prune(database);
+        prune.prepare(QStringLiteral("DELETE FROM %1 WHERE period < ?").arg(QLatin1String(table)));
+        prune.addBindValue(text(cutoff));
+        if (!prune.exec()) {
+            return fail(prune);
+        }
+    }
+    if (!database.commit()) {
+        std::string reason = describe(database.lastError());
+        database.rollback();
+        return reason;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> UsageDatabase::forgetHistory()
+{
+    QSqlDatabase database = QSqlDatabase::database(m_connection, false);
+    if (!database.transaction()) {
+        return describe(database.lastError());
+    }
+    for (const char* table : {"hours", "days", "months", "marks"}) {
+        QSqlQuery clear(database);
+        if (!clear.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)))) {
+            std::string reason = describe(clear.lastError());
+            database.rollback();
+            return reason;
+        }
+    }
+    if (!database.commit()) {
+        std::string reason = describe(database.lastError());
+        database.rollback();
+        return reason;
+    }
+    return std::nullopt;
+}
+
+std::map<std::string, CounterMark> UsageDatabase::marks() const
+{
+    std::map<std::string, CounterMark> marks;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(
+            "SELECT interface, boot, interfaceIndex, download, upload, monotonic FROM marks"))) {
+        return marks;
+    }
+    while (query.next()) {
+        marks[query.value(0).toString().toStdString()] = CounterMark{
+            query.value(1).toString().toStdString(),
+            static_cast<std::uint32_t>(query.value(2).toLongLong()),
+            {unsignedInteger(query.value(3)), unsignedInteger(query.value(4))},
+            unsignedInteger(query.value(5)),
+        };
+    }
+    return marks;
+}
+
+std::vector<UsageRow> UsageDatabase::periods(const char* table, const std::string& first,
+                                             const std::string& last) const
+{
+    std::vector<UsageRow> rows;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT period, SUM(download), SUM(upload) FROM %1 WHERE period "
+                                 ">= ? AND period <= ? GROUP BY period ORDER BY period")
+                      .arg(QLatin1String(table)));
+    query.addBindValue(text(first));
+    query.addBindValue(text(last));
+    if (!query.exec()) {
+        return rows;
+    }
+    while (query.next()) {
+        rows.push_back({query.value(0).toString().toStdString(),
+                        {},
+                        {unsignedInteger(query.value(1)), unsignedInteger(query.value(2))}});
+    }
+    return rows;
+}
+
+std::vector<UsageRow> UsageDatabase::hours(const std::string& first, const std::string& last) const
+{
+    return periods("hours", first, last);
+}
+
+std::vector<UsageRow> UsageDatabase::days(const std::string& first, const std::string& last) const
+{
+    return periods("days", first, last);
+}
+
+std::vector<UsageRow> UsageDatabase::months(const std::string& first, const std::string& last) const
+{
+    return periods("months", first, last);
+}
+
+ByteCounts UsageDatabase::total(const LocalDate& first, const LocalDate& last) const
+{
+    ByteCounts sum;
+    for (const auto& row : periods("days", first.key(), last.key())) {
+        sum += row.bytes;
+    }
+    return sum;
+}
+
+std::vector<UsageRow> UsageDatabase::interfaces(const LocalDate& first, const LocalDate& last) const
+{
+    std::vector<UsageRow> rows;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT interface, SUM(download), SUM(upload) FROM days WHERE period >= ? AND period <= "
+        "? GROUP BY interface ORDER BY SUM(download) + SUM(upload) DESC, interface"));
+    query.addBindValue(text(first.key()));
+    query.addBindValue(text(last.key()));
+    if (!query.exec()) {
+        return rows;
+    }
+    while (query.next()) {
+        rows.push_back({{},
+                        query.value(0).toString().toStdString(),
+                        {unsignedInteger(query.value(1)), unsignedInteger(query.value(2))}});
+    }
+    return rows;
+}
+
+} // namespace nimbrel

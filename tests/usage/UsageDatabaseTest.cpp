@@ -1,0 +1,177 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "usage/UsageDatabase.h"
+
+#include "support/TemporaryDirectory.h"
+#include "support/TextFiles.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace nimbrel;
+using namespace std::chrono_literals;
+using nimbrel::testing::TemporaryDirectory;
+
+namespace {
+
+class UsageDatabaseTest : public ::testing::Test {
+protected:
+    TemporaryDirectory folder;
+    std::filesystem::path file = folder.path() / "nimbrel" / "usage.sqlite3";
+    std::string error;
+    std::string warning;
+
+    std::unique_ptr<UsageDatabase> open(std::chrono::milliseconds lockWait = 2s)
+    {
+        error.clear();
+        warning.clear();
+        return UsageDatabase::open(file, error, warning, lockWait);
+    }
+
+    int setAside() const
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            count += entry.path().filename().string().starts_with("usage.sqlite3.invalid-");
+        }
+        return count;
+    }
+};
+
+UsageBatch traffic()
+{
+    UsageBatch batch;
+    batch.hours[{"2027-01-31T23", "wlp2s0"}] = {1'000, 100};
+    batch.hours[{"2027-02-01T00", "wlp2s0"}] = {2'000, 200};
+    batch.hours[{"2027-02-01T09", "wlp2s0"}] = {4'000, 400};
+    batch.hours[{"2027-02-01T09", "enp3s0"}] = {30'000, 3'000};
+    batch.marks["wlp2s0"] = {
+        "boot-a", 3, {18'446'744'073'709'551'000ULL, 12}, 99 * 1'000'000'000ULL};
+    batch.marks["enp3s0"] = {"boot-a", 2, {30'000, 3'000}, 98 * 1'000'000'000ULL};
+    return batch;
+}
+
+} // namespace
+
+// What one run writes, the next reads: totals by hour, day, month and interface, and the marks
+// (counters beyond SQLite's signed range included); the file is the user's alone.
+TEST_F(UsageDatabaseTest, WhatOneRunRecordsTheNextReads)
+{
+    {
+        auto database = open();
+        ASSERT_NE(database, nullptr) << error;
+        EXPECT_EQ(database->record(traffic(), {2027, 2, 1}), std::nullopt);
+        // A second batch adds to the same hour.
+        UsageBatch more;
+        more.hours[{"2027-02-01T09", "wlp2s0"}] = {1, 1};
+        EXPECT_EQ(database->record(more, {2027, 2, 1}), std::nullopt);
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    const auto database = open();
+    ASSERT_NE(database, nullptr) << error;
+    EXPECT_TRUE(warning.empty()) << warning;
+    EXPECT_EQ(database->marks(), traffic().marks);
+    EXPECT_EQ(database->hours("2027-02-01T00", "2027-02-01T23"),
+              (std::vector<UsageRow>{{"2027-02-01T00", "", {2'000, 200}},
+                                     {"2027-02-01T09", "", {34'001, 3'401}}}));
+    EXPECT_EQ(database->days("2027-01-01", "2027-02-28"),
+              (std::vector<UsageRow>{{"2027-01-31", "", {1'000, 100}},
+                                     {"2027-02-01", "", {36'001, 3'601}}}));
+    EXPECT_EQ(
+        database->months("2027-01", "2027-02"),
+        (std::vector<UsageRow>{{"2027-01", "", {1'000, 100}}, {"2027-02", "", {36'001, 3'601}}}));
+    EXPECT_EQ(database->total({2027, 2, 1}, {2027, 2, 28}), (ByteCounts{36'001, 3'601}));
+    EXPECT_EQ(
+        database->interfaces({2027, 1, 1}, {2027, 2, 28}),
+        (std::vector<UsageRow>{{"", "enp3s0", {30'000, 3'000}}, {"", "wlp2s0", {7'001, 701}}}));
+
+    EXPECT_EQ(database->forgetHistory(), std::nullopt);
+    EXPECT_TRUE(database->marks().empty());
+    EXPECT_TRUE(database->days("0000", "9999").empty());
+}
+
+// Hours are kept for 90 days, days and months for ten years.
+TEST_F(UsageDatabaseTest, WhatIsOlderThanIsKeptGoes)
+{
+    auto database = open();
+    ASSERT_NE(database, nullptr) << error;
+    UsageBatch old;
+    old.hours[{"2017-03-31T10", "eth0"}] = {1, 1};
+    old.hours[{"2017-04-01T10", "eth0"}] = {5, 5};
+    old.hours[{"2017-04-02T10", "eth0"}] = {2, 2};
+    old.hours[{"2027-01-01T10", "eth0"}] = {3, 3};
+    old.hours[{"2027-01-02T10", "eth0"}] = {4, 4};
+    ASSERT_EQ(database->record(old, {2027, 1, 1}), std::nullopt);
+    // 90 days after 2 January.
+    ASSERT_EQ(database->record({}, {2027, 4, 2}), std::nullopt);
+
+    EXPECT_EQ(database->hours("0000", "9999"),
+              (std::vector<UsageRow>{{"2027-01-02T10", "", {4, 4}}}));
+    EXPECT_EQ(database->days("0000", "9999"), (std::vector<UsageRow>{{"2017-04-02", "", {2, 2}},
+                                                                     {"2027-01-01", "", {3, 3}},
+                                                                     {"2027-01-02", "", {4, 4}}}));
+    EXPECT_EQ(database->months("0000", "9999"),
+              (std::vector<UsageRow>{{"2017-04", "", {7, 7}}, {"2027-01", "", {7, 7}}}));
+}
+
+// A file that is not a database, or a damaged one, is kept aside for the user and a new one
+// started, with a warning.
+TEST_F(UsageDatabaseTest, AFileThatIsNoDatabaseIsSetAsideAndANewOneStarted)
+{
+    const std::string garbage(8192, 'x');
+    std::filesystem::create_directories(file.parent_path());
+    nimbrel::testing::writeText(file, garbage);
+
+    auto database = open();
+    ASSERT_NE(database, nullptr) << error;
+    EXPECT_NE(warning.find("is not usable"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("moved it aside to " + file.string() + ".invalid-"), std::string::npos)
+        << warning;
+    EXPECT_EQ(database->record(traffic(), {2027, 2, 1}), std::nullopt);
+    ASSERT_EQ(setAside(), 1);
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().starts_with("usage.sqlite3.invalid-")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+        }
+    }
+}
+
+// Another process holding the database: the write fails and says why, stores nothing, and the
+// next write after the lock is gone succeeds. The database is never set aside for it.
+TEST_F(UsageDatabaseTest, ALockedDatabaseRefusesTheWriteUntilItIsFree)
+{
+    auto database = open(0ms);
+    ASSERT_NE(database, nullptr) << error;
+    {
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other process"));
+        other.setDatabaseName(QString::fromStdString(file.string()));
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+        const auto failure = database->record(traffic(), {2027, 2, 1});
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_NE(failure->find("locked"), std::string::npos) << *failure;
+        // Opened meanwhile, as by a process starting, it is not taken for a broken file.
+        (void)open(0ms);
+        EXPECT_TRUE(warning.empty()) << warning;
+        EXPECT_EQ(setAside(), 0);
+
+        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+        lock.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other process"));
+    EXPECT_TRUE(database->days("0000", "9999").empty()) << "nothing of the failed write stays";
+    EXPECT_EQ(database->record(traffic(), {2027, 2, 1}), std::nullopt);
+    EXPECT_EQ(database->marks(), traffic().marks);
+}
