@@ -33,4 +33,10 @@ const QLoggingCategory& AppLogger::menuBar()
     return category;
 }
 
+const QLoggingCategory& AppLogger::usage()
+{
+    static const QLoggingCategory category("nimbrel.usage", defaultSeverity);
+    return category;
+}
+
 } // namespace nimbrel

@@ -15,6 +15,7 @@ struct AppLogger {
     static const QLoggingCategory& network();
     static const QLoggingCategory& settings();
     static const QLoggingCategory& menuBar();
+    static const QLoggingCategory& usage();
 };
 
 } // namespace nimbrel

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "usage/UsageAccountant.h"
 
+#include "UsagePrinting.h"
+
 #include <gtest/gtest.h>
 
 using namespace nimbrel;

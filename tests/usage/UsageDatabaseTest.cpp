@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "usage/UsageDatabase.h"
 
+#include "UsagePrinting.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TextFiles.h"
 

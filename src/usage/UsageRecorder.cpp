@@ -1,0 +1,172 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "UsageRecorder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace nimbrel {
+
+UsageRecorder::UsageRecorder(std::filesystem::path database, Sources sources,
+                             std::chrono::seconds writeInterval, std::chrono::milliseconds lockWait)
+    : m_databasePath(std::move(database)), m_sources(std::move(sources)),
+      m_writeIntervalNanoseconds(
+          static_cast<std::uint64_t>(std::chrono::nanoseconds(writeInterval).count())),
+      m_lockWait(lockWait)
+{
+    if (!m_sources.linkCapacity) {
+        m_sources.linkCapacity = [](const std::string&) {
+            return UsageAccountant::unknownLinkBytesPerSecond;
+        };
+    }
+    if (!m_sources.warn) {
+        m_sources.warn = [](const std::string&) {
+        };
+    }
+}
+
+UsageRecorder::~UsageRecorder()
+{
+    flush();
+    m_database.reset();
+    if (m_lock >= 0) {
+        ::close(m_lock);
+    }
+}
+
+bool UsageRecorder::tryToRecord()
+{
+    std::error_code failure;
+    std::filesystem::create_directories(m_databasePath.parent_path(), failure);
+    const std::string lockPath = m_databasePath.string() + ".lock";
+    const int descriptor =
+        ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0) {
+        report("Cannot record the usage: cannot open " + lockPath + " (" + std::strerror(errno) +
+               ").");
+        return false;
+    }
+    // Held for as long as this process records; the kernel lets it go with the process, however
+    // that ends.
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(descriptor);
+        return false;
+    }
+    // Recording starts from the stored marks, or not at all: without them the gap since the
+    // last recorder's end would be lost.
+    UsageDatabase* stored = database();
+    if (!stored) {
+        ::close(descriptor);
+        return false;
+    }
+    m_lock = descriptor;
+    // What this process saw while another recorded was that one's to count.
+    m_marks = stored->marks();
+    m_pending = {};
+    return true;
+}
+
+UsageDatabase* UsageRecorder::database()
+{
+    if (!m_database) {
+        std::string error;
+        std::string warning;
+        m_database = UsageDatabase::open(m_databasePath, error, warning, m_lockWait);
+        if (!warning.empty()) {
+            m_sources.warn(warning);
+        }
+        if (!m_database) {
+            report(error);
+        }
+    }
+    return m_database.get();
+}
+
+void UsageRecorder::report(const std::string& problem)
+{
+    if (problem != m_lastProblem) {
+        m_lastProblem = problem;
+        m_sources.warn(problem);
+    }
+}
+
+void UsageRecorder::take(const NetworkSnapshot& snapshot)
+{
+    const std::uint64_t now = snapshot.monotonicTimeNanoseconds();
+    if (!isRecording()) {
+        if (m_lastAttempt && now - *m_lastAttempt < m_writeIntervalNanoseconds) {
+            return;
+        }
+        m_lastAttempt = now;
+        if (!tryToRecord()) {
+            return;
+        }
+        m_lastWrite = now;
+    }
+    const auto& interface = snapshot.interface();
+    if (!interface || !interface->index()) {
+        return;
+    }
+    const std::string& name = interface->name();
+    const CounterMark mark{m_sources.bootIdentity,
+                           *interface->index(),
+                           {snapshot.receivedBytes(), snapshot.transmittedBytes()},
+                           now};
+    const auto known = m_marks.find(name);
+    const UsageStep step = UsageAccountant::step(
+        known == m_marks.end() ? std::nullopt : std::optional<CounterMark>(known->second), mark,
+        m_sources.linkCapacity(name));
+    if (step.kind == UsageStep::Kind::refused) {
+        m_sources.warn("Not counting a reading of " + name + ": " + step.refusal + ".");
+    }
+    if (step.credited.downloadBytes > 0 || step.credited.uploadBytes > 0) {
+        m_pending.hours[{UsagePeriods::hourKey(snapshot.timestamp()), name}] += step.credited;
+    }
+    m_marks[name] = mark;
+    m_pending.marks[name] = mark;
+    m_today = UsagePeriods::localDate(snapshot.timestamp());
+    if (!m_lastWrite || now - *m_lastWrite >= m_writeIntervalNanoseconds) {
+        m_lastWrite = now;
+        flush();
+    }
+}
+
+void UsageRecorder::flush()
+{
+    if (!isRecording() || m_pending.empty()) {
+        return;
+    }
+    UsageDatabase* stored = database();
+    if (!stored) {
+        return;
+    }
+    if (const auto error = stored->record(m_pending, m_today)) {
+        // Kept, and written with the next batch.
+        report("Cannot save the usage in " + m_databasePath.string() + ": " + *error);
+        return;
+    }
+    reportSuccess();
+    m_pending = {};
+}
+
+ByteCounts UsageRecorder::total(const LocalDate& first, const LocalDate& last)
+{
+    ByteCounts sum;
+    if (UsageDatabase* stored = database()) {
+        sum = stored->total(first, last);
+    }
+    const std::string from = first.key();
+    const std::string to = last.key();
+    for (const auto& [key, bytes] : m_pending.hours) {
+        const std::string day = key.first.substr(0, 10);
+        if (day >= from && day <= to) {
+            sum += bytes;
+        }
+    }
+    return sum;
+}
+
+} // namespace nimbrel

@@ -1,0 +1,77 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "UsageAccountant.h"
+#include "UsageDatabase.h"
+#include "measurement/NetworkSnapshot.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace nimbrel {
+
+// Turns the readings of the measured interface into stored usage. Of all the processes that
+// run one (the panel, status lines in bars), one records, holding a lock beside the database;
+// the others only read, and one of them takes over within a write interval of the recorder's
+// end. The first readings after a takeover continue from the marks the last recorder stored, so
+// nothing is counted twice or lost. Writes at most once per write interval, and when asked
+// (quit, suspend); a write that fails is kept and tried again with the next one. One thread.
+class UsageRecorder {
+public:
+    struct Sources {
+        // The boot the counters were read in.
+        std::string bootIdentity;
+        // The most an interface carries each way, in bytes a second.
+        std::function<double(const std::string& interface)> linkCapacity;
+        // Told each new problem once (a refused step, a database that cannot be written), and
+        // again only after things went well in between.
+        std::function<void(const std::string& message)> warn;
+    };
+
+    // The readings' own monotonic clock paces writes and takeovers. A write that meets another
+    // process's lock on the database waits up to `lockWait`.
+    UsageRecorder(std::filesystem::path database, Sources sources,
+                  std::chrono::seconds writeInterval = std::chrono::seconds(60),
+                  std::chrono::milliseconds lockWait = std::chrono::seconds(2));
+    // Writes what is pending, when it records.
+    ~UsageRecorder();
+    UsageRecorder(const UsageRecorder&) = delete;
+    UsageRecorder& operator=(const UsageRecorder&) = delete;
+
+    // A reading of the interface the panel measures.
+    void take(const NetworkSnapshot& snapshot);
+    // Writes what is pending now.
+    void flush();
+
+    bool isRecording() const { return m_lock >= 0; }
+    // The days from `first` to `last`, stored and still pending.
+    ByteCounts total(const LocalDate& first, const LocalDate& last);
+
+private:
+    bool tryToRecord();
+    UsageDatabase* database();
+    void report(const std::string& problem);
+    void reportSuccess() { m_lastProblem.clear(); }
+
+    const std::filesystem::path m_databasePath;
+    Sources m_sources;
+    const std::uint64_t m_writeIntervalNanoseconds;
+    const std::chrono::milliseconds m_lockWait;
+    int m_lock = -1;
+    std::unique_ptr<UsageDatabase> m_database;
+    // The counters as last credited, by interface: the stored ones once this process records.
+    std::map<std::string, CounterMark> m_marks;
+    UsageBatch m_pending;
+    std::optional<std::uint64_t> m_lastWrite;
+    std::optional<std::uint64_t> m_lastAttempt;
+    LocalDate m_today;
+    std::string m_lastProblem;
+};
+
+} // namespace nimbrel

@@ -1,0 +1,186 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "usage/UsageRecorder.h"
+
+#include "UsagePrinting.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryDirectory.h"
+
+#include <ctime>
+#include <vector>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace nimbrel;
+using namespace std::chrono_literals;
+using nimbrel::testing::ScopedEnvironment;
+using nimbrel::testing::TemporaryDirectory;
+
+namespace {
+
+constexpr std::uint64_t second = 1'000'000'000ULL;
+// Readings of 2 February 2027 from noon UTC, the clock of the test's own time zone.
+const WallClock::time_point noon = WallClock::from_time_t(1'801'569'600);
+const LocalDate february2{2027, 2, 2};
+
+class UsageRecorderTest : public ::testing::Test {
+protected:
+    ScopedEnvironment utc{"TZ", "UTC"};
+    TemporaryDirectory folder;
+    std::filesystem::path file = folder.path() / "nimbrel" / "usage.sqlite3";
+    std::vector<std::string> warnings;
+
+    void SetUp() override { ::tzset(); }
+    void TearDown() override { ::tzset(); }
+
+    std::unique_ptr<UsageRecorder> recorder(const std::string& boot = "boot-a")
+    {
+        return std::make_unique<UsageRecorder>(
+            file,
+            UsageRecorder::Sources{boot, [](const std::string&) { return 125e6; },
+                                   [this](const std::string& message) {
+                                       warnings.push_back(message);
+                                   }},
+            60s, 0ms);
+    }
+
+    // A reading of eth0 (index `index`) `seconds` after the test's first second.
+    static NetworkSnapshot reading(std::uint64_t download, std::uint64_t upload,
+                                   std::uint64_t seconds, std::uint32_t index = 2)
+    {
+        return NetworkSnapshot(
+            download, upload, noon + std::chrono::seconds(seconds), (1000 + seconds) * second,
+            NetworkInterface("eth0", index, NetworkInterface::InterfaceType::ethernet));
+    }
+
+    ByteCounts stored()
+    {
+        std::string error;
+        std::string warning;
+        const auto database = UsageDatabase::open(file, error, warning);
+        return database ? database->total(february2, february2) : ByteCounts{};
+    }
+};
+
+} // namespace
+
+// A run, then another: what flowed between them is credited by the rules of the counters'
+// continuity, and nothing before the first reading ever seen.
+TEST_F(UsageRecorderTest, TheGapBetweenRunsIsCreditedByTheCountersRules)
+{
+    struct Case {
+        const char* name;
+        std::string secondBoot;
+        NetworkSnapshot next;
+        ByteCounts expected;
+    };
+    const Case cases[] = {
+        {"restarted in the same boot",
+         "boot-a",
+         reading(906'000, 50'100, 600),
+         {1'000 + 900'000, 100 + 50'000}},
+        {"after a reboot", "boot-b", reading(4'000, 2'000, 600), {1'000 + 4'000, 100 + 2'000}},
+        {"the interface created anew",
+         "boot-a",
+         reading(7'000, 3'000, 600, 9),
+         {1'000 + 7'000, 100 + 3'000}},
+        {"the counters reset", "boot-a", reading(300, 20, 600), {1'000 + 300, 100 + 20}},
+        {"more than the link carries",
+         "boot-a",
+         reading(1'000'000'000'000, 100, 601),
+         {1'000, 100}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(file.parent_path());
+        warnings.clear();
+        {
+            auto first = recorder();
+            first->take(reading(5'000, 0, 0));
+            first->take(reading(6'000, 100, 1));
+        }
+        EXPECT_EQ(stored(), (ByteCounts{1'000, 100})) << c.name << ": written at the end";
+        {
+            auto second = recorder(c.secondBoot);
+            second->take(c.next);
+            EXPECT_EQ(second->total(february2, february2), c.expected) << c.name;
+        }
+        EXPECT_EQ(stored(), c.expected) << c.name;
+        EXPECT_EQ(warnings.size(), (c.expected == ByteCounts{1'000, 100}) ? 1u : 0u) << c.name;
+    }
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.front(),
+              "Not counting a reading of eth0: 999999994000 bytes down and 0 up in 600.0 s, more "
+              "than 125000000 bytes a second could carry.");
+}
+
+// Two processes at once: one records and one reads, and when the recorder ends the other takes
+// over from its marks; every byte is counted exactly once. Writes come once a minute.
+TEST_F(UsageRecorderTest, OneProcessRecordsAndAnotherTakesOverWhenItEnds)
+{
+    auto panel = recorder();
+    auto bar = recorder();
+    std::uint64_t counter = 10'000;
+    std::uint64_t t = 0;
+    const auto both = [&](std::uint64_t bytes) {
+        counter += bytes;
+        ++t;
+        if (panel) {
+            panel->take(reading(counter, 0, t));
+        }
+        bar->take(reading(counter, 0, t));
+    };
+    both(0);
+    EXPECT_TRUE(panel->isRecording());
+    EXPECT_FALSE(bar->isRecording());
+    for (int i = 0; i < 30; ++i) {
+        both(100);
+    }
+    EXPECT_EQ(stored(), ByteCounts{}) << "nothing written before a minute has passed";
+    for (int i = 0; i < 30; ++i) {
+        both(100);
+    }
+    EXPECT_EQ(stored(), (ByteCounts{6'000, 0}));
+    EXPECT_EQ(bar->total(february2, february2), (ByteCounts{6'000, 0}))
+        << "the reader sees what was written";
+
+    both(100);
+    panel.reset();
+    EXPECT_EQ(stored(), (ByteCounts{6'100, 0}));
+    // The bar tries again a minute after its last try; what flows meanwhile is not lost.
+    for (int i = 0; i < 59 && !bar->isRecording(); ++i) {
+        both(100);
+    }
+    EXPECT_TRUE(bar->isRecording());
+    bar->flush();
+    EXPECT_EQ(stored(), (ByteCounts{counter - 10'000, 0}));
+    EXPECT_TRUE(warnings.empty());
+}
+
+// A write that meets a locked database fails, says so once, and is kept: the next one writes all.
+TEST_F(UsageRecorderTest, AFailedWriteIsKeptAndToldOnce)
+{
+    auto panel = recorder();
+    panel->take(reading(0, 0, 0));
+    panel->take(reading(500, 50, 1));
+    {
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        other.setDatabaseName(QString::fromStdString(file.string()));
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        panel->flush();
+        panel->take(reading(700, 70, 2));
+        panel->flush();
+        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+        lock.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings.front().find("Cannot save the usage"), std::string::npos) << warnings[0];
+    panel->flush();
+    EXPECT_EQ(stored(), (ByteCounts{700, 70}));
+}
