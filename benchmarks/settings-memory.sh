@@ -32,6 +32,7 @@ mkdir -p "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 
 export DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_DATA_HOME="$scratch/data"
 export QT_QPA_PLATFORM=xcb NIMBREL="$nimbrel" ROUNDS="$rounds"
 dbus-run-session -- bash -c '
     set -euo pipefail

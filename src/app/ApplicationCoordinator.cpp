@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApplicationCoordinator.h"
 
+#include "base/AppLogger.h"
 #include "network/NetworkPathManager.h"
+#include "usage/linux/LinuxUsageSources.h"
 
 #include <functional>
 #include <utility>
@@ -61,6 +63,13 @@ ApplicationCoordinator::Dependencies ApplicationCoordinator::Dependencies::stand
             std::nullopt, NetworkSpeedCalculator::defaultMaximumIntervalSeconds),
         std::make_shared<DominantDirectionEngine>(),
         AppPreferences::defaults(),
+        std::make_shared<UsageRecorder>(
+            UsageDatabase::standardPath(),
+            UsageRecorder::Sources{
+                LinuxUsageSources::bootIdentity(), &LinuxUsageSources::linkCapacityBytesPerSecond,
+                [](const std::string& message) {
+                    qCWarning(AppLogger::usage()).noquote() << QString::fromStdString(message);
+                }}),
     };
 }
 
@@ -68,7 +77,8 @@ ApplicationCoordinator::ApplicationCoordinator(Dependencies dependencies)
     : m_preferencesStore(std::move(dependencies.preferencesStore)),
       m_networkMonitor(std::move(dependencies.networkMonitor)),
       m_speedCalculator(std::move(dependencies.speedCalculator)),
-      m_directionEngine(std::move(dependencies.directionEngine))
+      m_directionEngine(std::move(dependencies.directionEngine)),
+      m_usageRecorder(std::move(dependencies.usageRecorder))
 {
     m_panelState.preferences = dependencies.initialPreferences;
 }
@@ -254,10 +264,24 @@ void ApplicationCoordinator::handleSnapshot(const NetworkSnapshot& snapshot)
     // Without an interface: the named interface is not present, and nothing is measured.
     if (measuresOn(pathState.get()) && snapshot.interface()) {
         publishCalculation(m_speedCalculator->calculateSpeed(snapshot));
+        recordUsage(snapshot);
     } else {
         forgetMeasurement();
     }
     publishPanelState();
+}
+
+void ApplicationCoordinator::recordUsage(const NetworkSnapshot& snapshot)
+{
+    if (!m_usageRecorder) {
+        return;
+    }
+    m_usageRecorder->take(snapshot);
+    const UsageSummary summary = m_usageRecorder->summary();
+    if (m_panelState.usage != summary) {
+        m_panelState.usage = summary;
+        m_unpublished = true;
+    }
 }
 
 void ApplicationCoordinator::forgetMeasurement()
@@ -291,6 +315,10 @@ QCoro::Task<> ApplicationCoordinator::stop()
     dominantDirection.set(NetworkDirection::download);
     isRunning.set(false);
     lifecycleState.set(ApplicationLifecycleState::stopped);
+    // What was counted since the last write is kept before the program ends.
+    if (m_usageRecorder) {
+        m_usageRecorder->flush();
+    }
     publishPanelState();
 }
 

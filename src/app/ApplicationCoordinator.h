@@ -10,6 +10,7 @@
 #include "panelstate/PanelStatePublishing.h"
 #include "preferences/PreferencesEditing.h"
 #include "preferences/PreferencesStore.h"
+#include "usage/UsageRecorder.h"
 
 #include <memory>
 
@@ -35,9 +36,12 @@ public:
         std::shared_ptr<NetworkSpeedCalculator> speedCalculator;
         std::shared_ptr<DominantDirectionEngine> directionEngine;
         AppPreferences initialPreferences = AppPreferences::defaults();
+        // Absent: no usage is recorded or shown.
+        std::shared_ptr<UsageRecorder> usageRecorder = nullptr;
 
         // The production set: the standard preferences, the system network monitor, a calculator
-        // with a 10-second maximum interval and the default direction engine.
+        // with a 10-second maximum interval, the default direction engine and the usage recorded
+        // in the standard database.
         static Dependencies standard();
     };
 
@@ -114,6 +118,8 @@ private:
     void publishCalculation(const SpeedCalculationResult& result);
     void handlePathState(const NetworkPathState& state);
     void handleSnapshot(const NetworkSnapshot& snapshot);
+    // Hands a reading of the measured interface to the usage recorder and stores the totals.
+    void recordUsage(const NetworkSnapshot& snapshot);
     // Speeds are shown on a satisfied path, or whatever the path when an interface is named.
     bool measuresOn(const NetworkPathState& state) const;
     // Hands a changed interface choice to the monitor.
@@ -123,6 +129,7 @@ private:
     std::shared_ptr<NetworkMonitoring> m_networkMonitor;
     std::shared_ptr<NetworkSpeedCalculator> m_speedCalculator;
     std::shared_ptr<DominantDirectionEngine> m_directionEngine;
+    std::shared_ptr<UsageRecorder> m_usageRecorder;
     std::shared_ptr<ObservationTask> m_pathObservationTask;
     std::shared_ptr<ObservationTask> m_snapshotObservationTask;
     std::optional<std::string> m_measuredInterfaceOverride;

@@ -124,8 +124,8 @@ std::string StatusLine::jsonLine(const PanelState& state, bool fixedWidth)
     Json line = Json::object();
     line["text"] = fixedWidth ? MenuBarRenderer::renderPlainText(content.padded()) : title;
     // The tooltip keeps the plain title: it is read, not laid out beside other blocks.
-    line["tooltip"] =
-        MenuBarTooltip::text(title, content.isConnected, interface, state.requestedInterface);
+    line["tooltip"] = MenuBarTooltip::text(title, content.isConnected, interface,
+                                           state.requestedInterface, state.usage);
     line["class"] = content.isConnected ? "connected" : "disconnected";
     line["downloadBytesPerSecond"] = measured ? measurement->downloadBytesPerSecond() : 0.0;
     line["uploadBytesPerSecond"] = measured ? measurement->uploadBytesPerSecond() : 0.0;

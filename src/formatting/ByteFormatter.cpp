@@ -155,6 +155,17 @@ FormattedByteSpeed ByteFormatter::format(double bytesPerSecond) const
     return {value, unit, std::move(number), std::move(display)};
 }
 
+std::string ByteFormatter::formatAmount(std::uint64_t bytes)
+{
+    static constexpr const char* symbols[] = {"B", "KB", "MB", "GB", "TB"};
+    const auto amount = static_cast<double>(bytes);
+    if (bytes < 1000) {
+        return std::to_string(bytes) + " B";
+    }
+    const std::size_t step = stepFor(amount);
+    return twoDecimals(amount / std::pow(1000.0, static_cast<double>(step))) + " " + symbols[step];
+}
+
 std::string ByteFormatter::formatString(double bytesPerSecond) const
 {
     return format(bytesPerSecond).displayString;

@@ -5,6 +5,7 @@
 #include "FormattedByteSpeed.h"
 #include "measurement/DataUnit.h"
 
+#include <cstdint>
 #include <string>
 
 namespace nimbrel {
@@ -27,6 +28,8 @@ public:
     std::string zeroString() const;
     // A text as wide as any this formatter gives: the most digits, in the unit of millions.
     std::string widestString() const;
+    // An amount of data by the same rules, always in bytes: "512 B", "1.24 GB", "35.4 GB".
+    static std::string formatAmount(std::uint64_t bytes);
 
 private:
     DataUnit m_dataUnit;

@@ -56,6 +56,7 @@ void MenuBarManager::stop()
     m_presentation.reset();
     m_steadyWidth.reset();
     m_lastRenderedContent.reset();
+    m_lastToolTip.clear();
     m_renderCount = 0;
 }
 
@@ -78,6 +79,12 @@ void MenuBarManager::show(const PanelState& state)
     m_steadyWidth = preferences.steadyPanelWidth;
     MenuBarContent content = MenuBarContentBuilder::build(state);
     if (m_lastRenderedContent == content && !steadyWidthChanged) {
+        // The usage line may change while the title does not; only a new text is sent.
+        if (state.usage) {
+            showToolTip(MenuBarTooltip::text(MenuBarRenderer::renderPlainText(content),
+                                             content.isConnected, state.measuredInterface,
+                                             state.requestedInterface, state.usage));
+        }
         return;
     }
     ++m_renderCount;
@@ -93,9 +100,17 @@ void MenuBarManager::show(const PanelState& state)
         MenuBarRenderer::render(content),
         preferences.steadyPanelWidth ? MenuBarRenderer::renderPlainText(content.padded()) : plain);
 
-    m_statusItem->setToolTip(MenuBarTooltip::text(
-        plain, content.isConnected, state.measuredInterface, state.requestedInterface));
+    showToolTip(MenuBarTooltip::text(plain, content.isConnected, state.measuredInterface,
+                                     state.requestedInterface, state.usage));
     m_lastRenderedContent = std::move(content);
+}
+
+void MenuBarManager::showToolTip(std::string text)
+{
+    if (text != m_lastToolTip) {
+        m_statusItem->setToolTip(text);
+        m_lastToolTip = std::move(text);
+    }
 }
 
 void MenuBarManager::handleSettingsAction()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QMetaObject>
 #include <QObject>
@@ -49,11 +50,14 @@ public:
 
 private:
     void show(const PanelState& state);
+    // Sends the tooltip when its text is new.
+    void showToolTip(std::string text);
 
     std::shared_ptr<PanelStatePublishing> m_coordinator;
     StatusItemFactory m_statusItems;
     std::unique_ptr<StatusItemPresenting> m_statusItem;
     std::optional<MenuBarContent> m_lastRenderedContent;
+    std::string m_lastToolTip;
     // What the status item was last told of the two panel preferences.
     std::optional<PanelPresentation> m_presentation;
     std::optional<bool> m_steadyWidth;

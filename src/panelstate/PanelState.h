@@ -6,6 +6,7 @@
 #include "measurement/SpeedMeasurement.h"
 #include "network/NetworkPathState.h"
 #include "preferences/AppPreferences.h"
+#include "usage/UsageSummary.h"
 
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ struct PanelState {
     // Why the latest save of the preferences failed (they apply until the program quits); absent
     // once a save succeeds.
     std::optional<std::string> preferencesSaveError;
+    // Today's and this month's usage; absent while none is recorded or readable.
+    std::optional<UsageSummary> usage;
 
     // Speeds are shown while the path is satisfied, or while the named interface is measured.
     bool isMeasuring() const

@@ -63,6 +63,7 @@ bool UsageRecorder::tryToRecord()
         return false;
     }
     m_lock = descriptor;
+    m_storedSummary.reset();
     // What this process saw while another recorded was that one's to count.
     m_marks = stored->marks();
     m_pending = {};
@@ -96,6 +97,8 @@ void UsageRecorder::report(const std::string& problem)
 void UsageRecorder::take(const NetworkSnapshot& snapshot)
 {
     const std::uint64_t now = snapshot.monotonicTimeNanoseconds();
+    m_latestReading = now;
+    m_today = UsagePeriods::localDate(snapshot.timestamp());
     if (!isRecording()) {
         if (m_lastAttempt && now - *m_lastAttempt < m_writeIntervalNanoseconds) {
             return;
@@ -127,7 +130,6 @@ void UsageRecorder::take(const NetworkSnapshot& snapshot)
     }
     m_marks[name] = mark;
     m_pending.marks[name] = mark;
-    m_today = UsagePeriods::localDate(snapshot.timestamp());
     if (!m_lastWrite || now - *m_lastWrite >= m_writeIntervalNanoseconds) {
         m_lastWrite = now;
         flush();
@@ -150,6 +152,7 @@ void UsageRecorder::flush()
     }
     reportSuccess();
     m_pending = {};
+    m_storedSummary.reset();
 }
 
 ByteCounts UsageRecorder::total(const LocalDate& first, const LocalDate& last)
@@ -164,6 +167,35 @@ ByteCounts UsageRecorder::total(const LocalDate& first, const LocalDate& last)
         const std::string day = key.first.substr(0, 10);
         if (day >= from && day <= to) {
             sum += bytes;
+        }
+    }
+    return sum;
+}
+
+UsageSummary UsageRecorder::summary(int monthStartDay)
+{
+    const LocalDate monthStart = UsagePeriods::allowanceMonthStart(m_today, monthStartDay);
+    const bool stale =
+        !m_storedSummary || m_storedSummary->today != m_today ||
+        m_storedSummary->monthStart != monthStart ||
+        (!isRecording() && m_latestReading - m_storedSummary->readAt >= m_writeIntervalNanoseconds);
+    if (stale) {
+        UsageSummary stored;
+        if (UsageDatabase* database = this->database()) {
+            stored = {database->total(m_today, m_today), database->total(monthStart, m_today)};
+        }
+        m_storedSummary = StoredSummary{stored, m_today, monthStart, m_latestReading};
+    }
+    UsageSummary sum = m_storedSummary->bytes;
+    const std::string today = m_today.key();
+    const std::string from = monthStart.key();
+    for (const auto& [key, bytes] : m_pending.hours) {
+        const std::string day = key.first.substr(0, 10);
+        if (day == today) {
+            sum.today += bytes;
+        }
+        if (day >= from && day <= today) {
+            sum.thisMonth += bytes;
         }
     }
     return sum;

@@ -4,6 +4,7 @@
 
 #include "UsageAccountant.h"
 #include "UsageDatabase.h"
+#include "UsageSummary.h"
 #include "measurement/NetworkSnapshot.h"
 
 #include <chrono>
@@ -52,6 +53,10 @@ public:
     bool isRecording() const { return m_lock >= 0; }
     // The days from `first` to `last`, stored and still pending.
     ByteCounts total(const LocalDate& first, const LocalDate& last);
+    // Today and the month so far, for the day of the latest reading; the month begins on
+    // `monthStartDay`. The stored part is read again only after a write or, while another
+    // process records, once per write interval, so this is cheap once a second.
+    UsageSummary summary(int monthStartDay = 1);
 
 private:
     bool tryToRecord();
@@ -72,6 +77,15 @@ private:
     std::optional<std::uint64_t> m_lastAttempt;
     LocalDate m_today;
     std::string m_lastProblem;
+    // The stored part of the latest summary, and when and for which days it was read.
+    struct StoredSummary {
+        UsageSummary bytes;
+        LocalDate today;
+        LocalDate monthStart;
+        std::uint64_t readAt = 0;
+    };
+    std::optional<StoredSummary> m_storedSummary;
+    std::uint64_t m_latestReading = 0;
 };
 
 } // namespace nimbrel

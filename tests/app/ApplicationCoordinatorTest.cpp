@@ -216,6 +216,42 @@ TEST_F(ApplicationCoordinatorTest, ANamedInterfaceIsMeasuredWhateverThePath)
     EXPECT_EQ(coordinator->panelState().requestedInterface, "wlan0");
 }
 
+// What is measured is recorded: the published state tells today's usage as it grows, a reading
+// without a path adds nothing, and the stop writes what is still pending.
+TEST_F(ApplicationCoordinatorTest, RecordsTheUsageOfWhatItMeasuresAndWritesItAtStop)
+{
+    const nimbrel::testing::TemporaryDirectory folder;
+    const auto file = folder.path() / "usage.sqlite3";
+    monitor->pathState = NetworkPathState::satisfiedWiFi();
+    auto coordinator =
+        std::make_unique<ApplicationCoordinator>(ApplicationCoordinator::Dependencies{
+            store, monitor, calculator, engine, AppPreferences::defaults(),
+            std::make_shared<UsageRecorder>(
+                file, UsageRecorder::Sources{"boot-a", nullptr, nullptr}, std::chrono::seconds(60),
+                std::chrono::milliseconds(0))});
+    runTask(coordinator->start());
+    settle();
+    EXPECT_EQ(coordinator->panelState().usage, std::nullopt) << "nothing read yet";
+    monitor->sendSnapshot(wifiSnapshot(1'000, 0, 1));
+    monitor->sendSnapshot(wifiSnapshot(3'000, 500, 2));
+    settle();
+    const UsageSummary counted{{2'000, 500}, {2'000, 500}};
+    EXPECT_EQ(coordinator->panelState().usage, counted);
+
+    monitor->sendPath(NetworkPathState::requiresConnection());
+    monitor->sendSnapshot(wifiSnapshot(9'000, 900, 3));
+    settle();
+    EXPECT_EQ(coordinator->panelState().usage, counted) << "not measured, not counted";
+
+    runTask(coordinator->stop());
+    std::string error;
+    std::string warning;
+    const auto database = UsageDatabase::open(file, error, warning);
+    ASSERT_NE(database, nullptr) << error;
+    const LocalDate epoch = UsagePeriods::localDate(WallClock::time_point{});
+    EXPECT_EQ(database->total(epoch, epoch), counted.today);
+}
+
 TEST_F(ApplicationCoordinatorTest, StopClearsEverythingOnce)
 {
     auto coordinator = make();

@@ -82,6 +82,7 @@ TEST(PanelDelegate, TheSettingsWindowShowsTheStoredChoicesAndOneClickChangesOneO
     ScopedEnvironment busAddress("DBUS_SESSION_BUS_ADDRESS", bus.address()->c_str());
     TemporaryDirectory home;
     ScopedEnvironment configHome("XDG_CONFIG_HOME", home.path().c_str());
+    ScopedEnvironment dataHome("XDG_DATA_HOME", (home.path() / "data").c_str());
     const auto folder = home.path() / "nimbrel";
     std::filesystem::create_directories(folder);
     const auto file = folder / "preferences.json";

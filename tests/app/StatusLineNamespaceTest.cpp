@@ -103,6 +103,8 @@ protected:
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            QString::fromStdString(configHome.path().string()));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                           QString::fromStdString((configHome.path() / "data").string()));
         if (!systemBus.empty()) {
             environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
                                QString::fromStdString(systemBus));
@@ -192,7 +194,11 @@ TEST_F(StatusLineNamespaceTest, ANamedInterfaceIsMeasuredWhateverTheRouteSays)
             [](const Json& l) { return l["interface"].is_null() && l["class"] == "disconnected"; },
             10s);
         EXPECT_EQ(gone["text"], "↑ 0 Kb/s") << gone.dump();
-        EXPECT_EQ(gone["tooltip"], "↑ 0 Kb/s\nveth1 is not present") << gone.dump();
+        // Then what was used today, which the flow made more than nothing.
+        const std::string tooltip = gone["tooltip"];
+        EXPECT_TRUE(tooltip.starts_with("↑ 0 Kb/s\nveth1 is not present\nToday: ") &&
+                    !tooltip.ends_with("Today: 0 B · This month: 0 B"))
+            << gone.dump();
 
         // Created anew, with a new index: found by its name and measured from a fresh start.
         addPair("veth1", 2);

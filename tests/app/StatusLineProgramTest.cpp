@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `nimbrel --status-line` hands over to the nimbrel-status-line program; this runs both for real.
 #include "support/AsyncTesting.h"
+#include "support/TemporaryDirectory.h"
 
 #include <signal.h>
 
@@ -18,6 +19,12 @@ TEST(StatusLineProgram, PrintsJsonLinesAndEndsCleanlyOnSigterm)
 {
     QProcess program;
     program.setProcessChannelMode(QProcess::SeparateChannels);
+    // The usage it records goes to a folder of the test's.
+    const nimbrel::testing::TemporaryDirectory dataHome;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                       QString::fromStdString(dataHome.path().string()));
+    program.setProcessEnvironment(environment);
     // The options reach the status-line program that `nimbrel` becomes.
     program.start(QStringLiteral(NIMBREL_PROGRAM),
                   {QStringLiteral("--status-line"), QStringLiteral("--json"),

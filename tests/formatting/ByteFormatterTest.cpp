@@ -98,6 +98,23 @@ TEST(ByteFormatter, Examples)
     }
 }
 
+// Amounts of data, as the usage is told: the speeds' rules without "/s".
+TEST(ByteFormatter, AmountsOfData)
+{
+    const std::pair<std::uint64_t, const char*> amounts[] = {
+        {0, "0 B"},
+        {999, "999 B"},
+        {1'000, "1 KB"},
+        {1'500, "1.5 KB"},
+        {1'240'000'000, "1.24 GB"},
+        {35'400'000'000, "35.4 GB"},
+        {2'500'000'000'000, "2.5 TB"},
+    };
+    for (const auto& [bytes, text] : amounts) {
+        EXPECT_EQ(ByteFormatter::formatAmount(bytes), text) << bytes;
+    }
+}
+
 TEST(ByteFormatter, BitExamplesAndZero)
 {
     const ByteFormatter& bits = ByteFormatter::shared(DataUnit::bits);

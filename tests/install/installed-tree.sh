@@ -80,7 +80,7 @@ cmp -s "$source/LICENSE" "$prefix/share/doc/nimbrel/LICENSE" || fail "LICENSE di
 
 # The installed status line, as a bar starts it: straight, and through the panel program.
 for command in "$prefix/bin/nimbrel-status-line --json" "$prefix/bin/nimbrel --status-line --json"; do
-    line=$(timeout 10 $command | head -n1 || true)
+    line=$(XDG_DATA_HOME="$scratch/data" timeout 10 $command | head -n1 || true)
     python3 -c 'import json, sys; line = json.loads(sys.argv[1]); assert line["text"].startswith("↓ ")' \
         "$line" 2> /dev/null || fail "$command printed \"$line\""
 done

@@ -18,6 +18,7 @@ struct FakeStatusItem : StatusItemPresenting {
         std::string plainText;
         std::string guide;
         std::string toolTip;
+        int toolTips = 0;
         MenuModel menu;
         int presentations = 0;
         PanelPresentation presentation = PanelPresentation::automatic;
@@ -33,7 +34,11 @@ struct FakeStatusItem : StatusItemPresenting {
         ++log->titles;
         log->plainText = plainText;
     }
-    void setToolTip(const std::string& toolTip) override { log->toolTip = toolTip; }
+    void setToolTip(const std::string& toolTip) override
+    {
+        log->toolTip = toolTip;
+        ++log->toolTips;
+    }
     void setPresentation(PanelPresentation presentation) override
     {
         ++log->presentations;

@@ -85,6 +85,32 @@ TEST_F(MenuBarManagerTest, DrawsAtStartAndOnlyWhenTheContentChanges)
     EXPECT_EQ(log->guide, "↓ 888.88 Mb/s");
 }
 
+// The usage is the tooltip's last line; it is sent again when its text changes, also while the
+// title stays as it is, and not for bytes too few to change it.
+TEST_F(MenuBarManagerTest, TheTooltipEndsWithTheUsageAndFollowsItAlone)
+{
+    manager.start();
+    PanelState state = ScriptedPanelState::measuring(2'450'000, 1500, 1, unpadded());
+    state.usage = UsageSummary{{1'000'000'000, 240'000'000}, {30'000'000'000, 5'400'000'000}};
+    coordinator->publish(state);
+    EXPECT_EQ(log->toolTip, "↓ 2.45 MB/s    ↑ 1.5 KB/s\nMeasuring en0\nToday: 1.24 GB · This "
+                            "month: 35.4 GB");
+    const auto drawn = manager.renderCount();
+    const auto told = log->toolTips;
+
+    state.usage->today.downloadBytes += 1'000;
+    state.usage->thisMonth.downloadBytes += 1'000;
+    coordinator->publish(state);
+    EXPECT_EQ(log->toolTips, told) << "the same text is not sent again";
+
+    state.usage->today.downloadBytes += 10'000'000;
+    coordinator->publish(state);
+    EXPECT_EQ(log->toolTip, "↓ 2.45 MB/s    ↑ 1.5 KB/s\nMeasuring en0\nToday: 1.25 GB · This "
+                            "month: 35.4 GB");
+    EXPECT_EQ(log->toolTips, told + 1);
+    EXPECT_EQ(manager.renderCount(), drawn) << "the title is not drawn again for it";
+}
+
 // The label is padded to the widest speed with figure spaces, so that panels which ignore the
 // guide keep the item in place; the tooltip is not. The presentation is passed on once per change.
 TEST_F(MenuBarManagerTest, PadsTheLabelAndPassesOnThePresentation)

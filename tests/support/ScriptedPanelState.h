@@ -38,6 +38,7 @@ public:
             .measuredInterface = "en0",
             .requestedInterface = std::nullopt,
             .preferencesSaveError = std::nullopt,
+            .usage = std::nullopt,
         };
     }
 

@@ -53,6 +53,7 @@ JSON
 # Away from the source tree, where the documents would be found whatever the program's place.
 cd "$scratch"
 export DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_DATA_HOME="$scratch/data"
 export QT_QPA_PLATFORM=xcb NIMBREL_PROGRAM="$nimbrel_program" HERE="$here" SCRATCH="$scratch"
 # As root, in a mount namespace of its own, so that the check can make the preferences' folder
 # read-only for a while (root writes through permissions, not through a read-only mount).
