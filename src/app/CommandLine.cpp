@@ -58,6 +58,8 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
             nameExpected = true;
         } else if (argument == "--status-line" && program == Program::panel) {
             line.statusLine = true;
+        } else if (argument == "--usage") {
+            line.usage = true;
         } else {
             return refuse("unknown option " + std::string(argument));
         }
@@ -67,6 +69,17 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
     }
     if (line.interfaceName && !NetworkInterface::isValidName(*line.interfaceName)) {
         return refuse("\"" + *line.interfaceName + "\" is not an interface name");
+    }
+    if (line.usage) {
+        for (const auto& [given, option] :
+             {std::pair{line.fixedWidth, "--fixed-width"},
+              std::pair{line.interfaceName.has_value(), "--interface"},
+              std::pair{line.statusLine && program == Program::panel, "--status-line"}}) {
+            if (given) {
+                return refuse(std::string(option) + " does not go with --usage");
+            }
+        }
+        return line;
     }
     for (const auto& [given, option] :
          {std::pair{line.json, "--json"}, std::pair{line.fixedWidth, "--fixed-width"},
@@ -101,7 +114,7 @@ std::string CommandLine::helpText(Program program)
 {
     if (program == Program::panel) {
         return "Usage: nimbrel [--status-line [--json] [--fixed-width] [--interface NAME]]\n"
-               "               [--help] [--version]\n"
+               "               [--usage [--json]] [--help] [--version]\n"
                "\n"
                "Shows how fast data flows through the network connection in use.\n"
                "\n"
@@ -114,11 +127,14 @@ std::string CommandLine::helpText(Program program)
                "  --interface NAME\n"
                "                 with --status-line: measure this interface, whatever the\n"
                "                 route and the settings say\n"
+               "  --usage        print how much was used today, yesterday, in the last 7\n"
+               "                 days, this month and last month (with --json, as one\n"
+               "                 JSON object)\n"
                "  --help         show this text\n"
                "  --version      show the version\n";
     }
     return "Usage: nimbrel-status-line [--json] [--fixed-width] [--interface NAME]\n"
-           "                           [--help] [--version]\n"
+           "                           [--usage [--json]] [--help] [--version]\n"
            "\n"
            "Prints how fast data flows through the network connection in use, as a line\n"
            "each time it changes, for terminals, tmux, i3blocks and polybar.\n"
@@ -130,6 +146,9 @@ std::string CommandLine::helpText(Program program)
            "  --interface NAME\n"
            "                 measure this interface, whatever the route and the settings\n"
            "                 say\n"
+           "  --usage        print how much was used today, yesterday, in the last 7\n"
+           "                 days, this month and last month (with --json, as one JSON\n"
+           "                 object)\n"
            "  --help         show this text\n"
            "  --version      show the version\n";
 }

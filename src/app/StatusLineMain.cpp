@@ -8,6 +8,7 @@
 #include "QuitSignals.h"
 #include "StatusLine.h"
 #include "preferences/PreferencesFileWatcher.h"
+#include "usage/UsageReport.h"
 
 #include <csignal>
 #include <cstdio>
@@ -29,6 +30,26 @@ QCoro::Task<> stopAndExit(ApplicationCoordinator* coordinator)
         qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
+// `--usage`: what the database holds (what the recorder counted up to its latest write).
+int printUsage(bool json)
+{
+    std::string error;
+    std::string warning;
+    const auto database = UsageDatabase::open(UsageDatabase::standardPath(), error, warning);
+    if (!warning.empty()) {
+        std::fprintf(stderr, "nimbrel-status-line: %s\n", warning.c_str());
+    }
+    if (!database) {
+        std::fprintf(stderr, "nimbrel-status-line: %s\n", error.c_str());
+        return 1;
+    }
+    const UsageReport report =
+        UsageReport::read(*database, UsagePeriods::localDate(WallClock::now()));
+    const std::string text = json ? report.json() : report.table();
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -47,6 +68,9 @@ int main(int argc, char** argv)
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nimbrel"));
+    if (line.usage) {
+        return printUsage(line.json);
+    }
 
     ApplicationCoordinator coordinator;
     if (line.interfaceName) {

@@ -141,6 +141,9 @@ int execStatusLine(const CommandLine& line)
     std::string program(self, static_cast<size_t>(length));
     program = program.substr(0, program.rfind('/') + 1) + "nimbrel-status-line";
     std::vector<std::string> options;
+    if (line.usage) {
+        options.emplace_back("--usage");
+    }
     if (line.json) {
         options.emplace_back("--json");
     }
@@ -170,5 +173,5 @@ int main(int argc, char** argv)
     if (const auto status = line.answerWithoutRunning(stdout, stderr)) {
         return *status;
     }
-    return line.statusLine ? execStatusLine(line) : runPanel(argc, argv);
+    return line.statusLine || line.usage ? execStatusLine(line) : runPanel(argc, argv);
 }

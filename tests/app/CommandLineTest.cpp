@@ -70,6 +70,36 @@ TEST(CommandLine, BothProgramsReadTheSameOptionsAndRefuseTheRest)
     }
 }
 
+// --usage prints the stored usage in either program, as a table or with --json as JSON; the
+// options of a running line do not go with it.
+TEST(CommandLine, UsageTakesOnlyJson)
+{
+    struct Case {
+        Program program;
+        std::vector<const char*> arguments;
+        bool runs;
+        bool json = false;
+    };
+    const std::vector<Case> cases{
+        {Program::panel, {"--usage"}, true},
+        {Program::panel, {"--usage", "--json"}, true, true},
+        {Program::panel, {"--json", "--usage"}, true, true},
+        {Program::statusLine, {"--usage", "--json"}, true, true},
+        {Program::panel, {"--usage", "--status-line"}, false},
+        {Program::panel, {"--usage", "--fixed-width"}, false},
+        {Program::statusLine, {"--usage", "--interface", "eth0"}, false},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.program, c.arguments);
+        SCOPED_TRACE(c.arguments.back());
+        EXPECT_EQ(line.action, c.runs ? Action::run : Action::refuse) << line.problem;
+        if (c.runs) {
+            EXPECT_TRUE(line.usage);
+            EXPECT_EQ(line.json, c.json);
+        }
+    }
+}
+
 TEST(CommandLine, AnInterfaceNamedForTheRun)
 {
     struct Case {

@@ -8,6 +8,7 @@
 #include "support/FakeNetworkManager.h"
 #include "support/NetworkNamespace.h"
 #include "support/SessionBus.h"
+#include "network/linux/SystemNetworkInterfaceProvider.h"
 #include "support/TemporaryDirectory.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <signal.h>
 #include <thread>
 #include <unistd.h>
 
@@ -98,7 +100,7 @@ protected:
         std::ofstream(configHome.path() / "nimbrel/preferences.json") << preferences.dump();
     }
 
-    void startStatusLine(const QStringList& arguments, const std::string& systemBus = {})
+    QProcessEnvironment environment(const std::string& systemBus = {}) const
     {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
@@ -109,7 +111,12 @@ protected:
             environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
                                QString::fromStdString(systemBus));
         }
-        program.setProcessEnvironment(environment);
+        return environment;
+    }
+
+    void startStatusLine(const QStringList& arguments, const std::string& systemBus = {})
+    {
+        program.setProcessEnvironment(environment(systemBus));
         program.start(QStringLiteral(NIMBREL_STATUS_LINE_PROGRAM), arguments);
         ASSERT_TRUE(program.waitForStarted(5000));
     }
@@ -252,3 +259,104 @@ TEST_F(StatusLineNamespaceTest, AsksNetworkManagerOnEachPathChangeAndKeepsNoBusL
     EXPECT_EQ(nextLine([](const Json& l) { return l["interface"] == "veth0"; }, 10s)["interface"],
               "veth0");
 }
+
+namespace {
+
+// The kernel's counters of `name` in this test's namespace, both ways.
+std::uint64_t kernelBytes(const std::string& name)
+{
+    nimbrel::SystemNetworkInterfaceProvider provider;
+    for (const auto& record : provider.readStatistics()) {
+        if (record.name() == name) {
+            return record.receivedBytes() + record.transmittedBytes();
+        }
+    }
+    return 0;
+}
+
+// What `--usage --json` says was used over its days, both ways.
+std::uint64_t reportedBytes(const QProcessEnvironment& environment)
+{
+    QProcess report;
+    report.setProcessEnvironment(environment);
+    report.start(QStringLiteral(NIMBREL_STATUS_LINE_PROGRAM),
+                 {QStringLiteral("--usage"), QStringLiteral("--json")});
+    if (!report.waitForFinished(10000) || report.exitCode() != 0) {
+        ADD_FAILURE() << "--usage failed: " << report.readAllStandardError().toStdString();
+        return 0;
+    }
+    const Json usage = Json::parse(report.readAllStandardOutput().toStdString());
+    std::uint64_t sum = 0;
+    for (const auto& day : usage["days"]) {
+        sum += day["downloadBytes"].get<std::uint64_t>() + day["uploadBytes"].get<std::uint64_t>();
+    }
+    return sum;
+}
+
+} // namespace
+
+// The usage counts the measured interface's bytes while the line runs, while it is stopped and
+// after it was killed, once only while two lines run, and nothing absurd when the interface is
+// created anew in between: `--usage --json` agrees with the kernel's counters.
+TEST_F(StatusLineNamespaceTest, TheUsageAgreesWithTheKernelAcrossStopsKillsAndTwoLines)
+{
+    addPair("veth0", 1);
+    ASSERT_TRUE(NetworkNamespace::ip({"route", "add", "default", "via", "10.210.1.2"}));
+    const auto measuring = [&](QProcess& line) {
+        line.setProcessEnvironment(environment());
+        line.start(QStringLiteral(NIMBREL_STATUS_LINE_PROGRAM), {QStringLiteral("--json")});
+        EXPECT_TRUE(line.waitForStarted(5000));
+        // Its first line comes after its first reading of veth0.
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                while (line.canReadLine()) {
+                    if (Json::parse(line.readLine().toStdString())["interface"] == "veth0") {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10s));
+    };
+    const auto flow = [](std::chrono::milliseconds time) {
+        SteadyFlow steady("10.210.1.2");
+        std::this_thread::sleep_for(time);
+    };
+    const auto end = [](QProcess& line, int signal) {
+        ::kill(static_cast<pid_t>(line.processId()), signal);
+        EXPECT_TRUE(line.waitForFinished(10000));
+    };
+
+    measuring(program);
+    const std::uint64_t first = kernelBytes("veth0");
+    flow(3s);
+    end(program, SIGTERM);
+    flow(2s); // stopped
+    measuring(program);
+    flow(2s);
+    end(program, SIGKILL); // nothing of this run was written yet
+    QProcess second;
+    measuring(program);
+    measuring(second);
+    flow(2s);
+    end(second, SIGTERM);
+    end(program, SIGTERM);
+    const std::uint64_t expected = kernelBytes("veth0") - first;
+    const std::uint64_t reported = reportedBytes(environment());
+    EXPECT_GT(expected, 900'000u) << "the flows ran";
+    EXPECT_NEAR(static_cast<double>(reported), static_cast<double>(expected),
+                static_cast<double>(expected) * 0.01);
+
+    // Deleted and created anew while no line runs: its new counters count from zero.
+    ASSERT_TRUE(NetworkNamespace::ip({"link", "del", "veth0"}));
+    addPair("veth0", 1);
+    ASSERT_TRUE(NetworkNamespace::ip({"route", "add", "default", "via", "10.210.1.2"}));
+    flow(1s);
+    const std::uint64_t anew = kernelBytes("veth0");
+    measuring(program);
+    end(program, SIGTERM);
+    const std::uint64_t after = reportedBytes(environment());
+    EXPECT_GE(after, reported + anew) << "the new counters count";
+    EXPECT_LE(after, reported + kernelBytes("veth0") + 10'000) << "and nothing absurd";
+}
+

@@ -122,6 +122,31 @@ TEST_F(UsageDatabaseTest, WhatIsOlderThanIsKeptGoes)
               (std::vector<UsageRow>{{"2017-04", "", {7, 7}}, {"2027-01", "", {7, 7}}}));
 }
 
+// A year of traffic every hour on two interfaces, written a day at a time: what is kept stays
+// small, as hours older than 90 days go.
+TEST_F(UsageDatabaseTest, AYearOfTrafficStaysSmall)
+{
+    auto database = open();
+    ASSERT_NE(database, nullptr) << error;
+    LocalDate day{2026, 1, 1};
+    for (int d = 0; d < 365; ++d, day = day.nextDay()) {
+        UsageBatch batch;
+        for (int hour = 0; hour < 24; ++hour) {
+            const std::string key = day.key() + (hour < 10 ? "T0" : "T") + std::to_string(hour);
+            batch.hours[{key, "wlp2s0"}] = {123'456'789, 2'345'678};
+            batch.hours[{key, "enp3s0"}] = {9'876'543'210, 87'654'321};
+        }
+        batch.marks["wlp2s0"] = {"boot-a", 3, {1'000'000'000'000, 1'000'000}, 99};
+        ASSERT_EQ(database->record(batch, day), std::nullopt);
+    }
+    EXPECT_EQ(database->hours("0000", "9999").size(), 91u * 24);
+    EXPECT_EQ(database->days("0000", "9999").size(), 365u);
+    const auto size = std::filesystem::file_size(file);
+    std::printf("a year of hourly traffic on two interfaces: %ju bytes\n",
+                static_cast<std::uintmax_t>(size));
+    EXPECT_LT(size, 512u * 1024);
+}
+
 // A file that is not a database, or a damaged one, is kept aside for the user and a new one
 // started, with a warning.
 TEST_F(UsageDatabaseTest, AFileThatIsNoDatabaseIsSetAsideAndANewOneStarted)
