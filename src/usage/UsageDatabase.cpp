@@ -63,12 +63,16 @@ bool run(QSqlDatabase& database, const char* statement, QSqlError& error)
     return true;
 }
 
-// Creates the file, readable and writable by its owner alone, and its folder; an existing one
-// is made so too.
+// Creates the file, readable and writable by its owner alone, and its folder, private too; an
+// existing file is made so.
 bool prepareFile(const std::filesystem::path& file, std::string& error)
 {
     std::error_code failure;
-    std::filesystem::create_directories(file.parent_path(), failure);
+    const auto folder = file.parent_path();
+    std::filesystem::create_directories(folder.parent_path(), failure);
+    if (!failure && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        failure = std::error_code(errno, std::generic_category());
+    }
     if (failure) {
         error = "Cannot create " + file.parent_path().string() + ": " + failure.message();
         return false;

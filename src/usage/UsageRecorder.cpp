@@ -39,8 +39,12 @@ UsageRecorder::~UsageRecorder()
 
 bool UsageRecorder::tryToRecord()
 {
-    std::error_code failure;
-    std::filesystem::create_directories(m_databasePath.parent_path(), failure);
+    // Recording starts from the stored marks, or not at all: without them the gap since the
+    // last recorder's end would be lost. (Opening it also makes the private folder.)
+    UsageDatabase* stored = database();
+    if (!stored) {
+        return false;
+    }
     const std::string lockPath = m_databasePath.string() + ".lock";
     const int descriptor =
         ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -55,13 +59,6 @@ bool UsageRecorder::tryToRecord()
         ::close(descriptor);
         return false;
     }
-    // Recording starts from the stored marks, or not at all: without them the gap since the
-    // last recorder's end would be lost.
-    UsageDatabase* stored = database();
-    if (!stored) {
-        ::close(descriptor);
-        return false;
-    }
     m_lock = descriptor;
     m_storedSummary.reset();
     // What this process saw while another recorded was that one's to count.
@@ -73,6 +70,10 @@ bool UsageRecorder::tryToRecord()
 UsageDatabase* UsageRecorder::database()
 {
     if (!m_database) {
+        if (m_lastOpenFailure &&
+            m_latestReading - *m_lastOpenFailure < m_writeIntervalNanoseconds) {
+            return nullptr;
+        }
         std::string error;
         std::string warning;
         m_database = UsageDatabase::open(m_databasePath, error, warning, m_lockWait);
@@ -80,6 +81,7 @@ UsageDatabase* UsageRecorder::database()
             m_sources.warn(warning);
         }
         if (!m_database) {
+            m_lastOpenFailure = m_latestReading;
             report(error);
         }
     }

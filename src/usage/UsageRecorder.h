@@ -75,6 +75,9 @@ private:
     UsageBatch m_pending;
     std::optional<std::uint64_t> m_lastWrite;
     std::optional<std::uint64_t> m_lastAttempt;
+    // When the database last could not be opened: it is tried again a write interval later, not
+    // at every reading (a locked one makes each try wait).
+    std::optional<std::uint64_t> m_lastOpenFailure;
     LocalDate m_today;
     std::string m_lastProblem;
     // The stored part of the latest summary, and when and for which days it was read.

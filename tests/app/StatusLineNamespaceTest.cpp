@@ -3,12 +3,12 @@
 // The status-line program in a network namespace of this test process (its programs inherit
 // it) with peers in a second namespace: measuring a named interface, and asking NetworkManager
 // on path changes. Needs root.
+#include "network/linux/SystemNetworkInterfaceProvider.h"
 #include "support/AsyncTesting.h"
 #include "support/DiscardTarget.h"
 #include "support/FakeNetworkManager.h"
 #include "support/NetworkNamespace.h"
 #include "support/SessionBus.h"
-#include "network/linux/SystemNetworkInterfaceProvider.h"
 #include "support/TemporaryDirectory.h"
 
 #include <algorithm>
@@ -21,6 +21,8 @@
 #include <unistd.h>
 
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -360,3 +362,63 @@ TEST_F(StatusLineNamespaceTest, TheUsageAgreesWithTheKernelAcrossStopsKillsAndTw
     EXPECT_LE(after, reported + kernelBytes("veth0") + 10'000) << "and nothing absurd";
 }
 
+namespace {
+
+int occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// A usage database that is no database is set aside; one that another process holds locked is
+// left alone. Either way the line goes on printing, and says so once.
+TEST_F(StatusLineNamespaceTest, ABrokenOrLockedDatabaseNeverStopsTheLineAndIsToldOnce)
+{
+    addPair("veth0", 1);
+    ASSERT_TRUE(NetworkNamespace::ip({"route", "add", "default", "via", "10.210.1.2"}));
+    const auto folder = configHome.path() / "data" / "nimbrel";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "usage.sqlite3";
+    std::ofstream(file) << std::string(4096, 'x');
+    const auto runs = [&] {
+        startStatusLine({QStringLiteral("--json")});
+        for (int line = 0; line < 3; ++line) {
+            const Json measured =
+                nextLine([](const Json& l) { return l["interface"] == "veth0"; }, 10s);
+            EXPECT_EQ(measured["interface"], "veth0") << "line " << line;
+        }
+        program.terminate();
+        EXPECT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitCode(), 0);
+        return program.readAllStandardError().toStdString();
+    };
+
+    const std::string broken = runs();
+    EXPECT_EQ(occurrences(broken, "is not usable"), 1) << broken;
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        aside += entry.path().filename().string().starts_with("usage.sqlite3.invalid-");
+    }
+    EXPECT_EQ(aside, 1);
+
+    {
+        QSqlDatabase holder =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(QString::fromStdString(file.string()));
+        ASSERT_TRUE(holder.open());
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        const std::string locked = runs();
+        EXPECT_EQ(occurrences(locked, "Cannot use the usage database"), 1) << locked;
+        EXPECT_EQ(occurrences(locked, "is not usable"), 0) << "a locked file is not set aside";
+        lock.exec(QStringLiteral("ROLLBACK"));
+        lock.finish();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+}

@@ -74,6 +74,8 @@ TEST_F(UsageDatabaseTest, WhatOneRunRecordsTheNextReads)
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(file.parent_path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u) << "a folder of the user's alone";
 
     const auto database = open();
     ASSERT_NE(database, nullptr) << error;
