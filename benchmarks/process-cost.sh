@@ -4,19 +4,21 @@
 # What Nimbrel costs in the busy case, beside `ifstat 1` and a minimal sampler measured at the
 # same time: in a private network namespace whose default route leads over a veth pair, a flow of
 # about 1 Mbit/s changes the title every second (benchmarks/SteadyFlow.cpp). Side by side run
-# ifstat, the minimal sampler, the same sampler on Qt's event loop, `nimbrel --status-line`, and
-# the panel application three times, on an X server of its own that runs an XEmbed system tray
-# (trayer): twice on a private session bus with a status-notifier watcher, once showing the speed
-# as its label (the label path) and once painting it into its icon, which the watcher reads back
-# after each change (the painted icon), and once on a bus without a watcher (the tray fallback,
-# which paints the title into the tray). The four programs that
-# print lines each print into a pipe, as into a bar, read by a `cat` of its own. Each settles for
-# 5 s, then is measured over DURATION seconds (default 60): CPU time and context switches per
-# second over all its threads, resident and proportional memory, threads. ROUNDS rounds (default
-# 2) are printed one by one, as the machine may be busy with other work, and then the CPU time of
-# all rounds together. Then the status line's start-up: its first line, and its first line with a
-# measured rate, against the minimal sampler's first line (after its first second), each the
-# median of 5 starts.
+# ifstat, the minimal sampler, the same sampler on Qt's event loop, `nimbrel --status-line`
+# twice, and the panel application four times, on an X server of its own that runs an XEmbed
+# system tray (trayer): three times on a private session bus with a status-notifier watcher,
+# twice showing the speed as its label (the label path) and once painting it into its icon,
+# which the watcher reads back after each change (the painted icon), and once on a bus without a
+# watcher (the tray fallback, which paints the title into the tray). Each records its usage in a
+# data folder of its own, but for one status line and one label path that find the recorder's
+# lock taken and only read the totals ("not recording"): the difference is what recording
+# costs, one write a minute included. The five programs that print lines each print into a
+# pipe, as into a bar, read by a `cat` of its own. Each settles for 5 s, then is measured over
+# DURATION seconds (default 60): CPU time and context switches per second over all its threads,
+# resident and proportional memory, threads. ROUNDS rounds (default 2) are printed one by one,
+# as the machine may be busy with other work, and then the CPU time of all rounds together. Then
+# the status line's start-up: its first line, and its first line with a measured rate, against
+# the minimal sampler's first line (after its first second), each the median of 5 starts.
 #
 # Needs root, for the network namespaces.
 # Usage: benchmarks/process-cost.sh [build folder, default build-bench]
@@ -86,8 +88,9 @@ bus() {
 read -r watched_bus watched_bus_pid < <(bus)
 read -r painted_bus painted_bus_pid < <(bus)
 read -r bare_bus bare_bus_pid < <(bus)
-pids+=("$watched_bus_pid" "$painted_bus_pid" "$bare_bus_pid")
-for watcher_bus in "$watched_bus" "$painted_bus"; do
+read -r quiet_bus quiet_bus_pid < <(bus)
+pids+=("$watched_bus_pid" "$painted_bus_pid" "$bare_bus_pid" "$quiet_bus_pid")
+for watcher_bus in "$watched_bus" "$painted_bus" "$quiet_bus"; do
     "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$watcher_bus" "$tools/status_notifier_watcher" &
     pids+=($!)
 done
@@ -106,18 +109,28 @@ threads() { ls "/proc/$1/task" | wc -l; }
 
 # One panel shows the speed as its label, one paints it into its icon, which the watcher reads
 # after each change as an icon-only panel does.
-mkdir -p "$scratch/watched/nimbrel" "$scratch/painted/nimbrel" "$scratch/bare"
+mkdir -p "$scratch/watched/nimbrel" "$scratch/painted/nimbrel" "$scratch/bare" "$scratch/quiet/nimbrel"
 echo '{"panelPresentation": "speedAsText"}' > "$scratch/watched/nimbrel/preferences.json"
 echo '{"panelPresentation": "speedInIcon"}' > "$scratch/painted/nimbrel/preferences.json"
+echo '{"panelPresentation": "speedAsText"}' > "$scratch/quiet/nimbrel/preferences.json"
 panel=(env -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$nimbrel")
+# Each records the usage into a folder of its own, as a user's one process does; the two "not
+# recording" ones find the recorder's lock taken, as every process but the recorder does, and
+# only read the totals.
+for data in line line-quiet watched quiet painted bare; do mkdir -p "$scratch/data/$data/nimbrel"; done
+for data in line-quiet quiet; do
+    flock "$scratch/data/$data/nimbrel/usage.sqlite3.lock" sleep infinity &
+    pids+=($!)
+done
 
 round() {
     local names=("ifstat 1" "minimal sampler" "minimal sampler on Qt's event loop"
-                 "nimbrel --status-line" "nimbrel, label path" "nimbrel, painted icon"
-                 "nimbrel, tray fallback" "bus daemon, label path" "bus daemon, painted icon"
-                 "bus daemon, tray fallback")
+                 "nimbrel --status-line" "nimbrel --status-line, not recording"
+                 "nimbrel, label path" "nimbrel, label path, not recording"
+                 "nimbrel, painted icon" "nimbrel, tray fallback" "bus daemon, label path"
+                 "bus daemon, painted icon" "bus daemon, tray fallback")
     local started=()
-    # Each writes into a pipe, so that all four pay the same for a line: written into a file, a
+    # Each writes into a pipe, so that all five pay the same for a line: written into a file, a
     # line costs its writer the file system's work (about 0.1× ifstat's CPU time on ext4), and
     # into /dev/null nothing. The process substitution leaves $! the measured program.
     "${inside[@]}" ifstat 1 > >(exec cat > /dev/null) 2> /dev/null &
@@ -126,16 +139,23 @@ round() {
     started+=($!)
     "${inside[@]}" "$tools/minimal_qt_sampler" > >(exec cat > /dev/null) 2> /dev/null &
     started+=($!)
-    "${inside[@]}" "$status_line" > >(exec cat > "$scratch/lines") 2> /dev/null &
+    "${inside[@]}" env XDG_DATA_HOME="$scratch/data/line" "$status_line" \
+        > >(exec cat > "$scratch/lines") 2> /dev/null &
+    started+=($!)
+    "${inside[@]}" env XDG_DATA_HOME="$scratch/data/line-quiet" "$status_line" \
+        > >(exec cat > /dev/null) 2> /dev/null &
     started+=($!)
     "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$watched_bus" XDG_CONFIG_HOME="$scratch/watched" \
-        "${panel[@]}" > /dev/null 2>&1 &
+        XDG_DATA_HOME="$scratch/data/watched" "${panel[@]}" > /dev/null 2>&1 &
+    started+=($!)
+    "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$quiet_bus" XDG_CONFIG_HOME="$scratch/quiet" \
+        XDG_DATA_HOME="$scratch/data/quiet" "${panel[@]}" > /dev/null 2>&1 &
     started+=($!)
     "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$painted_bus" XDG_CONFIG_HOME="$scratch/painted" \
-        "${panel[@]}" > /dev/null 2>&1 &
+        XDG_DATA_HOME="$scratch/data/painted" "${panel[@]}" > /dev/null 2>&1 &
     started+=($!)
     "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$bare_bus" XDG_CONFIG_HOME="$scratch/bare" \
-        "${panel[@]}" > /dev/null 2>&1 &
+        XDG_DATA_HOME="$scratch/data/bare" "${panel[@]}" > /dev/null 2>&1 &
     started+=($!)
     pids+=("${started[@]}")
     sleep "$settle"
@@ -200,9 +220,9 @@ startup() {
     local sampler=() first=() measured=() _
     for _ in 1 2 3 4 5; do
         sampler+=("$(first_line_ms '.' "${inside[@]}" "$tools/minimal_sampler")")
-        first+=("$(first_line_ms '.' "${inside[@]}" "$status_line")")
+        first+=("$(first_line_ms '.' "${inside[@]}" env XDG_DATA_HOME="$scratch/data/line" "$status_line")")
         # The JSON says the rate as a number; the first one above zero is a measured one.
-        measured+=("$(first_line_ms '"downloadBytesPerSecond":[1-9]' "${inside[@]}" "$status_line" --json)")
+        measured+=("$(first_line_ms '"downloadBytesPerSecond":[1-9]' "${inside[@]}" env XDG_DATA_HOME="$scratch/data/line" "$status_line" --json)")
     done
     local s f m
     s=$(printf '%s\n' "${sampler[@]}" | median)

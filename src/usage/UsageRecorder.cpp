@@ -120,10 +120,17 @@ void UsageRecorder::take(const NetworkSnapshot& snapshot)
                            *interface->index(),
                            {snapshot.receivedBytes(), snapshot.transmittedBytes()},
                            now};
+    auto capacity = m_capacities.find(name);
+    if (capacity == m_capacities.end() || capacity->second.index != mark.interfaceIndex) {
+        capacity =
+            m_capacities
+                .insert_or_assign(name, Capacity{mark.interfaceIndex, m_sources.linkCapacity(name)})
+                .first;
+    }
     const auto known = m_marks.find(name);
     const UsageStep step = UsageAccountant::step(
         known == m_marks.end() ? std::nullopt : std::optional<CounterMark>(known->second), mark,
-        m_sources.linkCapacity(name));
+        capacity->second.bytesPerSecond);
     if (step.kind == UsageStep::Kind::refused) {
         m_sources.warn("Not counting a reading of " + name + ": " + step.refusal + ".");
     }

@@ -88,6 +88,12 @@ private:
         std::uint64_t readAt = 0;
     };
     std::optional<StoredSummary> m_storedSummary;
+    // The link's capacity, asked once per interface and index rather than at every reading.
+    struct Capacity {
+        std::uint32_t index = 0;
+        double bytesPerSecond = 0;
+    };
+    std::map<std::string, Capacity> m_capacities;
     std::uint64_t m_latestReading = 0;
 };
 
