@@ -119,6 +119,13 @@ Opening openConnection(const QString& connection, const std::filesystem::path& f
     }
     check.finish();
     QSqlError failure;
+    // A write-ahead log, flushed to disk at its checkpoints rather than at every write: the
+    // write once a minute then costs the recorder one append, and readers never wait for it. A
+    // power cut may lose the latest writes but never damages the file; what they held is
+    // credited again from the counters, since their marks went with them. A read-only file keeps
+    // its journal as it is.
+    (void)run(database, "PRAGMA journal_mode = WAL", failure);
+    (void)run(database, "PRAGMA synchronous = NORMAL", failure);
     static constexpr const char* schema[] = {
         "CREATE TABLE IF NOT EXISTS hours (period TEXT NOT NULL, interface TEXT NOT NULL, "
         "download INTEGER NOT NULL, upload INTEGER NOT NULL, PRIMARY KEY (period, interface)) "

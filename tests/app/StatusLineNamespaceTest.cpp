@@ -400,6 +400,7 @@ TEST_F(StatusLineNamespaceTest, ABrokenOrLockedDatabaseNeverStopsTheLineAndIsTol
 
     const std::string broken = runs();
     EXPECT_EQ(occurrences(broken, "is not usable"), 1) << broken;
+    EXPECT_EQ(occurrences(broken, "nimbrel.usage:"), 1) << broken;
     int aside = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         aside += entry.path().filename().string().starts_with("usage.sqlite3.invalid-");
@@ -414,7 +415,9 @@ TEST_F(StatusLineNamespaceTest, ABrokenOrLockedDatabaseNeverStopsTheLineAndIsTol
         QSqlQuery lock(holder);
         ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
         const std::string locked = runs();
-        EXPECT_EQ(occurrences(locked, "Cannot use the usage database"), 1) << locked;
+        // Read through the lock (a write-ahead log lets readers in), but not written.
+        EXPECT_EQ(occurrences(locked, "nimbrel.usage: Cannot save the usage"), 1) << locked;
+        EXPECT_EQ(occurrences(locked, "nimbrel.usage:"), 1) << locked;
         EXPECT_EQ(occurrences(locked, "is not usable"), 0) << "a locked file is not set aside";
         lock.exec(QStringLiteral("ROLLBACK"));
         lock.finish();
