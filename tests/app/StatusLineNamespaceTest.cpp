@@ -5,6 +5,7 @@
 // on path changes. Needs root.
 #include "network/linux/SystemNetworkInterfaceProvider.h"
 #include "support/AsyncTesting.h"
+#include "support/DatabaseLock.h"
 #include "support/DiscardTarget.h"
 #include "support/FakeNetworkManager.h"
 #include "support/NetworkNamespace.h"
@@ -21,8 +22,6 @@
 #include <unistd.h>
 
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -408,20 +407,12 @@ TEST_F(StatusLineNamespaceTest, ABrokenOrLockedDatabaseNeverStopsTheLineAndIsTol
     EXPECT_EQ(aside, 1);
 
     {
-        QSqlDatabase holder =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-        holder.setDatabaseName(QString::fromStdString(file.string()));
-        ASSERT_TRUE(holder.open());
-        QSqlQuery lock(holder);
-        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        const nimbrel::testing::DatabaseLock lock(file);
+        ASSERT_TRUE(lock.held());
         const std::string locked = runs();
         // Read through the lock (a write-ahead log lets readers in), but not written.
         EXPECT_EQ(occurrences(locked, "nimbrel.usage: Cannot save the usage"), 1) << locked;
         EXPECT_EQ(occurrences(locked, "nimbrel.usage:"), 1) << locked;
         EXPECT_EQ(occurrences(locked, "is not usable"), 0) << "a locked file is not set aside";
-        lock.exec(QStringLiteral("ROLLBACK"));
-        lock.finish();
-        holder.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
 }

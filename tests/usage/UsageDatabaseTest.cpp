@@ -3,14 +3,13 @@
 #include "usage/UsageDatabase.h"
 
 #include "UsagePrinting.h"
+#include "support/DatabaseLock.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TextFiles.h"
 
 #include <fstream>
 #include <sys/stat.h>
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
@@ -179,13 +178,8 @@ TEST_F(UsageDatabaseTest, ALockedDatabaseRefusesTheWriteUntilItIsFree)
     auto database = open(0ms);
     ASSERT_NE(database, nullptr) << error;
     {
-        QSqlDatabase other =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other process"));
-        other.setDatabaseName(QString::fromStdString(file.string()));
-        ASSERT_TRUE(other.open());
-        QSqlQuery lock(other);
-        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-
+        const nimbrel::testing::DatabaseLock lock(file);
+        ASSERT_TRUE(lock.held());
         const auto failure = database->record(traffic(), {2027, 2, 1});
         ASSERT_TRUE(failure.has_value());
         EXPECT_NE(failure->find("locked"), std::string::npos) << *failure;
@@ -193,12 +187,7 @@ TEST_F(UsageDatabaseTest, ALockedDatabaseRefusesTheWriteUntilItIsFree)
         (void)open(0ms);
         EXPECT_TRUE(warning.empty()) << warning;
         EXPECT_EQ(setAside(), 0);
-
-        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
-        lock.finish();
-        other.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("other process"));
     EXPECT_TRUE(database->days("0000", "9999").empty()) << "nothing of the failed write stays";
     EXPECT_EQ(database->record(traffic(), {2027, 2, 1}), std::nullopt);
     EXPECT_EQ(database->marks(), traffic().marks);

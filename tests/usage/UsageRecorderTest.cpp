@@ -3,14 +3,13 @@
 #include "usage/UsageRecorder.h"
 
 #include "UsagePrinting.h"
+#include "support/DatabaseLock.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryDirectory.h"
 
 #include <ctime>
 #include <vector>
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
@@ -165,20 +164,12 @@ TEST_F(UsageRecorderTest, AFailedWriteIsKeptAndToldOnce)
     panel->take(reading(0, 0, 0));
     panel->take(reading(500, 50, 1));
     {
-        QSqlDatabase other =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-        other.setDatabaseName(QString::fromStdString(file.string()));
-        ASSERT_TRUE(other.open());
-        QSqlQuery lock(other);
-        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        const nimbrel::testing::DatabaseLock lock(file);
+        ASSERT_TRUE(lock.held());
         panel->flush();
         panel->take(reading(700, 70, 2));
         panel->flush();
-        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
-        lock.finish();
-        other.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings.front().find("Cannot save the usage"), std::string::npos) << warnings[0];
     panel->flush();
