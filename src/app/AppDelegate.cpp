@@ -54,6 +54,12 @@ void AppDelegate::applicationDidFinishLaunching()
                 self->m_coordinator->takeStoredPreferences(preferences);
             }
         });
+    m_sleepNotifier = std::make_unique<SleepNotifier>();
+    QObject::connect(m_sleepNotifier.get(), &SleepNotifier::aboutToSleep, this, [self] {
+        if (self) {
+            self->m_coordinator->flushUsage();
+        }
+    });
     m_coordinator->start();
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [self] {
         // The desktop session is ending.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ApplicationCoordinator.h"
+#include "SleepNotifier.h"
 #include "loginitems/LoginItemManager.h"
 #include "menubar/MenuBarManager.h"
 #include "preferences/PreferencesFileWatcher.h"
@@ -45,6 +46,8 @@ private:
     // Preferences saved by another Nimbrel process (or edited by hand) apply at once.
     std::unique_ptr<PreferencesFileWatcher> m_preferencesWatcher;
     std::unique_ptr<SettingsManager> m_settingsManager;
+    // The usage is written before the machine sleeps, in case it never wakes.
+    std::unique_ptr<SleepNotifier> m_sleepNotifier;
     bool m_quitting = false;
 };
 

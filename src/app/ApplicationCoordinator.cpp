@@ -271,6 +271,13 @@ void ApplicationCoordinator::handleSnapshot(const NetworkSnapshot& snapshot)
     publishPanelState();
 }
 
+void ApplicationCoordinator::flushUsage()
+{
+    if (m_usageRecorder) {
+        m_usageRecorder->flush();
+    }
+}
+
 void ApplicationCoordinator::recordUsage(const NetworkSnapshot& snapshot)
 {
     if (!m_usageRecorder) {
@@ -316,9 +323,7 @@ QCoro::Task<> ApplicationCoordinator::stop()
     isRunning.set(false);
     lifecycleState.set(ApplicationLifecycleState::stopped);
     // What was counted since the last write is kept before the program ends.
-    if (m_usageRecorder) {
-        m_usageRecorder->flush();
-    }
+    flushUsage();
     publishPanelState();
 }
 

@@ -97,6 +97,9 @@ public:
 
     const PanelState& panelState() const override { return m_panelState; }
 
+    // Writes the usage counted since the last write now (before the machine sleeps).
+    void flushUsage();
+
     // Measures the interface of this name for as long as the coordinator lives, whatever the
     // stored preference says (the status line's --interface).
     void overrideMeasuredInterface(std::string name);

@@ -243,13 +243,22 @@ TEST_F(ApplicationCoordinatorTest, RecordsTheUsageOfWhatItMeasuresAndWritesItAtS
     settle();
     EXPECT_EQ(coordinator->panelState().usage, counted) << "not measured, not counted";
 
-    runTask(coordinator->stop());
     std::string error;
     std::string warning;
     const auto database = UsageDatabase::open(file, error, warning);
     ASSERT_NE(database, nullptr) << error;
     const LocalDate epoch = UsagePeriods::localDate(WallClock::time_point{});
+    EXPECT_EQ(database->total(epoch, epoch), ByteCounts{}) << "written once a minute";
+    coordinator->flushUsage(); // as before the machine sleeps
     EXPECT_EQ(database->total(epoch, epoch), counted.today);
+
+    monitor->sendPath(NetworkPathState::satisfiedWiFi());
+    monitor->sendSnapshot(wifiSnapshot(9'100, 900, 4));
+    settle();
+    runTask(coordinator->stop());
+    // The counters went on while nothing was measured; measured again, all they gained counts.
+    EXPECT_EQ(database->total(epoch, epoch), (ByteCounts{9'100 - 1'000, 900}))
+        << "the stop writes what is pending";
 }
 
 TEST_F(ApplicationCoordinatorTest, StopClearsEverythingOnce)
