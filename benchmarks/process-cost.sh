@@ -119,7 +119,8 @@ panel=(env -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$nimbrel"
 # only read the totals.
 for data in line line-quiet watched quiet painted bare; do mkdir -p "$scratch/data/$data/nimbrel"; done
 for data in line-quiet quiet; do
-    flock "$scratch/data/$data/nimbrel/usage.sqlite3.lock" sleep infinity &
+    # The lock's holder is the measured pid's sibling itself, so that the clean-up ends it.
+    (exec 9> "$scratch/data/$data/nimbrel/usage.sqlite3.lock" && flock 9 && exec sleep infinity) &
     pids+=($!)
 done
 
