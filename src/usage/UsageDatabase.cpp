@@ -181,14 +181,6 @@ QString uniqueConnectionName()
     return QStringLiteral("nimbrel-usage-%1").arg(++next);
 }
 
-LocalDate daysBefore(LocalDate date, int days)
-{
-    for (int i = 0; i < days; ++i) {
-        date = date.previousDay();
-    }
-    return date;
-}
-
 } // namespace
 
 std::filesystem::path UsageDatabase::standardPath()
@@ -283,7 +275,7 @@ std::optional<std::string> UsageDatabase::record(const UsageBatch& batch, LocalD
             return fail(mark);
         }
     }
-    const LocalDate oldestHour = daysBefore(today, hourDays);
+    const LocalDate oldestHour = today.daysBefore(hourDays);
     const LocalDate oldestDay{today.year - historyYears, today.month, std::min(today.day, 28)};
     const std::pair<const char*, std::string> cutoffs[] = {
         {"hours", oldestHour.key()}, {"days", oldestDay.key()}, {"months", oldestDay.monthKey()}};

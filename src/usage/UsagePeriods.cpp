@@ -67,19 +67,31 @@ LocalDate LocalDate::nextDay() const
     return {year + 1, 1, 1};
 }
 
-LocalDate UsagePeriods::localDate(WallClock::time_point instant)
+LocalDate LocalDate::daysBefore(int days) const
 {
-    const std::tm fields = localTime(instant);
-    return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday};
+    LocalDate date = *this;
+    for (int i = 0; i < days; ++i) {
+        date = date.previousDay();
+    }
+    return date;
 }
 
-std::string UsagePeriods::hourKey(WallClock::time_point instant)
+std::string LocalHour::key() const
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d", date.year, date.month, date.day, hour);
+    return text;
+}
+
+LocalDate UsagePeriods::localDate(WallClock::time_point instant)
+{
+    return localHour(instant).date;
+}
+
+LocalHour UsagePeriods::localHour(WallClock::time_point instant)
 {
     const std::tm fields = localTime(instant);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d", fields.tm_year + 1900,
-                  fields.tm_mon + 1, fields.tm_mday, fields.tm_hour);
-    return text;
+    return {{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday}, fields.tm_hour};
 }
 
 LocalDate UsagePeriods::allowanceMonthStart(LocalDate date, int startDay)

@@ -21,8 +21,19 @@ struct LocalDate {
     std::string monthKey() const;
     LocalDate previousDay() const;
     LocalDate nextDay() const;
+    // The day `days` days earlier.
+    LocalDate daysBefore(int days) const;
 
     friend auto operator<=>(const LocalDate&, const LocalDate&) = default;
+};
+
+// A local hour of a day.
+struct LocalHour {
+    LocalDate date;
+    int hour = 0; // 0–23
+
+    // "2027-01-02T13"
+    std::string key() const;
 };
 
 // Where an instant falls in the time zone in force when it is asked (TZ, else the system's).
@@ -34,8 +45,10 @@ public:
     UsagePeriods() = delete;
 
     static LocalDate localDate(WallClock::time_point instant);
-    // "2027-01-02T13": the local hour. Two hours of a night the clocks go back share a key.
-    static std::string hourKey(WallClock::time_point instant);
+    // The local hour, with its day. Two hours of a night the clocks go back share it.
+    static LocalHour localHour(WallClock::time_point instant);
+    // Its key, "2027-01-02T13".
+    static std::string hourKey(WallClock::time_point instant) { return localHour(instant).key(); }
 
     // The allowance's month begins on day `startDay` (1–28) of each calendar month: the first day
     // of the one that holds `date`.

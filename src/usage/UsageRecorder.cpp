@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace nimbrel {
@@ -100,7 +101,9 @@ void UsageRecorder::take(const NetworkSnapshot& snapshot)
 {
     const std::uint64_t now = snapshot.monotonicTimeNanoseconds();
     m_latestReading = now;
-    m_today = UsagePeriods::localDate(snapshot.timestamp());
+    // One conversion to local time a reading: the day for the totals, the hour to file under.
+    const LocalHour hour = UsagePeriods::localHour(snapshot.timestamp());
+    m_today = hour.date;
     if (!isRecording()) {
         if (m_lastAttempt && now - *m_lastAttempt < m_writeIntervalNanoseconds) {
             return;
@@ -135,7 +138,7 @@ void UsageRecorder::take(const NetworkSnapshot& snapshot)
         m_sources.warn("Not counting a reading of " + name + ": " + step.refusal + ".");
     }
     if (step.credited.downloadBytes > 0 || step.credited.uploadBytes > 0) {
-        m_pending.hours[{UsagePeriods::hourKey(snapshot.timestamp()), name}] += step.credited;
+        m_pending.hours[{hour.key(), name}] += step.credited;
     }
     m_marks[name] = mark;
     m_pending.marks[name] = mark;
@@ -170,10 +173,18 @@ ByteCounts UsageRecorder::total(const LocalDate& first, const LocalDate& last)
     if (UsageDatabase* stored = database()) {
         sum = stored->total(first, last);
     }
+    sum += pending(first, last);
+    return sum;
+}
+
+ByteCounts UsageRecorder::pending(const LocalDate& first, const LocalDate& last) const
+{
+    ByteCounts sum;
     const std::string from = first.key();
     const std::string to = last.key();
     for (const auto& [key, bytes] : m_pending.hours) {
-        const std::string day = key.first.substr(0, 10);
+        // Hour keys begin with their day's key.
+        const std::string_view day = std::string_view(key.first).substr(0, from.size());
         if (day >= from && day <= to) {
             sum += bytes;
         }
@@ -196,17 +207,8 @@ UsageSummary UsageRecorder::summary(int monthStartDay)
         m_storedSummary = StoredSummary{stored, m_today, monthStart, m_latestReading};
     }
     UsageSummary sum = m_storedSummary->bytes;
-    const std::string today = m_today.key();
-    const std::string from = monthStart.key();
-    for (const auto& [key, bytes] : m_pending.hours) {
-        const std::string day = key.first.substr(0, 10);
-        if (day == today) {
-            sum.today += bytes;
-        }
-        if (day >= from && day <= today) {
-            sum.thisMonth += bytes;
-        }
-    }
+    sum.today += pending(m_today, m_today);
+    sum.thisMonth += pending(monthStart, m_today);
     return sum;
 }
 

@@ -60,6 +60,8 @@ public:
 
 private:
     bool tryToRecord();
+    // What is counted but not yet written, on the days from `first` to `last`.
+    ByteCounts pending(const LocalDate& first, const LocalDate& last) const;
     UsageDatabase* database();
     void report(const std::string& problem);
     void reportSuccess() { m_lastProblem.clear(); }

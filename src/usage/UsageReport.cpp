@@ -12,14 +12,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-LocalDate daysBefore(LocalDate date, int days)
-{
-    for (int i = 0; i < days; ++i) {
-        date = date.previousDay();
-    }
-    return date;
-}
-
 Json bytes(const ByteCounts& counts)
 {
     return Json{{"downloadBytes", counts.downloadBytes}, {"uploadBytes", counts.uploadBytes}};
@@ -63,10 +55,10 @@ UsageReport UsageReport::read(const UsageDatabase& database, LocalDate today, in
         UsagePeriods::allowanceMonthStart(monthStart.previousDay(), monthStartDay);
     report.today = database.total(today, today);
     report.yesterday = database.total(yesterday, yesterday);
-    report.lastSevenDays = database.total(daysBefore(today, 6), today);
+    report.lastSevenDays = database.total(today.daysBefore(6), today);
     report.thisMonth = database.total(monthStart, today);
     report.lastMonth = database.total(lastMonthStart, monthStart.previousDay());
-    report.days = database.days(daysBefore(today, dayCount - 1).key(), today.key());
+    report.days = database.days(today.daysBefore(dayCount - 1).key(), today.key());
     LocalDate firstMonth{today.year, today.month, 1};
     for (int i = 1; i < monthCount; ++i) {
         firstMonth = LocalDate{firstMonth.year, firstMonth.month, 1}.previousDay();
