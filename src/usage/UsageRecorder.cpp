@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <string_view>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace nimbrel {
@@ -123,17 +123,25 @@ void UsageRecorder::take(const NetworkSnapshot& snapshot)
                            *interface->index(),
                            {snapshot.receivedBytes(), snapshot.transmittedBytes()},
                            now};
+    const auto known = m_marks.find(name);
+    const auto last =
+        known == m_marks.end() ? std::nullopt : std::optional<CounterMark>(known->second);
+    // The link's speed is asked once per interface, and again before a step it would refuse: a
+    // link that negotiated a faster speed since must not lose what it carried.
     auto capacity = m_capacities.find(name);
-    if (capacity == m_capacities.end() || capacity->second.index != mark.interfaceIndex) {
+    const bool asked =
+        capacity == m_capacities.end() || capacity->second.index != mark.interfaceIndex;
+    if (asked) {
         capacity =
             m_capacities
                 .insert_or_assign(name, Capacity{mark.interfaceIndex, m_sources.linkCapacity(name)})
                 .first;
     }
-    const auto known = m_marks.find(name);
-    const UsageStep step = UsageAccountant::step(
-        known == m_marks.end() ? std::nullopt : std::optional<CounterMark>(known->second), mark,
-        capacity->second.bytesPerSecond);
+    UsageStep step = UsageAccountant::step(last, mark, capacity->second.bytesPerSecond);
+    if (step.kind == UsageStep::Kind::refused && !asked) {
+        capacity->second.bytesPerSecond = m_sources.linkCapacity(name);
+        step = UsageAccountant::step(last, mark, capacity->second.bytesPerSecond);
+    }
     if (step.kind == UsageStep::Kind::refused) {
         m_sources.warn("Not counting a reading of " + name + ": " + step.refusal + ".");
     }

@@ -157,6 +157,36 @@ TEST_F(UsageRecorderTest, OneProcessRecordsAndAnotherTakesOverWhenItEnds)
     EXPECT_TRUE(warnings.empty());
 }
 
+// The link's speed is asked once, not at every reading, and asked again before a step it would
+// refuse: a link that renegotiated a faster speed keeps what it carried.
+TEST_F(UsageRecorderTest, AsksTheLinksSpeedOnceAndAgainBeforeRefusing)
+{
+    int asked = 0;
+    double speed = 1e6; // 8 Mbit/s
+    UsageRecorder panel(file,
+                        {"boot-a",
+                         [&](const std::string&) {
+                             ++asked;
+                             return speed;
+                         },
+                         [this](const std::string& message) {
+                             warnings.push_back(message);
+                         }},
+                        60s, 0ms);
+    for (std::uint64_t s = 0; s < 10; ++s) {
+        panel.take(reading(s * 100'000, 0, s));
+    }
+    EXPECT_EQ(asked, 1);
+    speed = 125e6; // 1 Gbit/s now
+    panel.take(reading(900'000 + 50'000'000, 0, 10));
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(panel.total(february2, february2), (ByteCounts{50'900'000, 0}));
+    panel.take(reading(900'000 + 50'000'000 + 999'000'000'000, 0, 11));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(warnings.size(), 1u) << "refused at the new speed too";
+}
+
 // A write that meets a locked database fails, says so once, and is kept: the next one writes all.
 TEST_F(UsageRecorderTest, AFailedWriteIsKeptAndToldOnce)
 {
