@@ -78,28 +78,22 @@ void MenuBarManager::show(const PanelState& state)
     const bool steadyWidthChanged = m_steadyWidth != preferences.steadyPanelWidth;
     m_steadyWidth = preferences.steadyPanelWidth;
     MenuBarContent content = MenuBarContentBuilder::build(state);
-    if (m_lastRenderedContent == content && !steadyWidthChanged) {
-        // The usage line may change while the title does not; only a new text is sent.
-        if (state.usage) {
-            showToolTip(MenuBarTooltip::text(MenuBarRenderer::renderPlainText(content),
-                                             content.isConnected, state.measuredInterface,
-                                             state.requestedInterface, state.usage));
-        }
-        return;
-    }
-    ++m_renderCount;
     const std::string plain = MenuBarRenderer::renderPlainText(content);
-    // The guide changes with the title's form (mode, style, unit), not with its digits.
-    if (const MenuBarContent widest = content.widest();
-        !m_lastRenderedContent || m_lastRenderedContent->widest() != widest) {
-        m_statusItem->setTitleGuide(MenuBarRenderer::renderPlainText(widest));
+    if (!(m_lastRenderedContent == content) || steadyWidthChanged) {
+        ++m_renderCount;
+        // The guide changes with the title's form (mode, style, unit), not with its digits.
+        if (const MenuBarContent widest = content.widest();
+            !m_lastRenderedContent || m_lastRenderedContent->widest() != widest) {
+            m_statusItem->setTitleGuide(MenuBarRenderer::renderPlainText(widest));
+        }
+        // Padded, the label keeps its width on panels that ignore the guide; the tooltip and
+        // what screen readers hear stay without the padding.
+        m_statusItem->setTitle(MenuBarRenderer::render(content),
+                               preferences.steadyPanelWidth
+                                   ? MenuBarRenderer::renderPlainText(content.padded())
+                                   : plain);
     }
-    // Padded, the label keeps its width on panels that ignore the guide; the tooltip and what
-    // screen readers hear stay without the padding.
-    m_statusItem->setTitle(
-        MenuBarRenderer::render(content),
-        preferences.steadyPanelWidth ? MenuBarRenderer::renderPlainText(content.padded()) : plain);
-
+    // The tooltip follows its own text, which the usage line changes while the title may not.
     showToolTip(MenuBarTooltip::text(plain, content.isConnected, state.measuredInterface,
                                      state.requestedInterface, state.usage));
     m_lastRenderedContent = std::move(content);
