@@ -2,26 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "usage/UsagePeriods.h"
 
-#include "support/ScopedEnvironment.h"
+#include "support/ScopedTimeZone.h"
 
 #include <ctime>
 
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
-using nimbrel::testing::ScopedEnvironment;
+using nimbrel::testing::ScopedTimeZone;
 
 namespace {
-
-// A time zone for the test's lifetime, as the user's clock would have it.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) : m_zone("TZ", zone) { ::tzset(); }
-    ~TimeZone() { ::tzset(); }
-
-private:
-    ScopedEnvironment m_zone;
-};
 
 // The instant of a UTC date and time.
 WallClock::time_point utc(int year, int month, int day, int hour, int minute = 0)
@@ -41,7 +31,7 @@ WallClock::time_point utc(int year, int month, int day, int hour, int minute = 0
 // one key; either way the day is one day.
 TEST(UsagePeriods, ADayThatAClockChangeShortensOrLengthensIsOneDay)
 {
-    const TimeZone berlin("Europe/Berlin");
+    const ScopedTimeZone berlin("Europe/Berlin");
     struct Case {
         WallClock::time_point instant;
         const char* hour;
@@ -71,11 +61,11 @@ TEST(UsagePeriods, AChangeOfTimeZoneFilesByTheClockInForce)
 {
     const auto instant = utc(2027, 1, 31, 20, 0);
     {
-        const TimeZone newYork("America/New_York");
+        const ScopedTimeZone newYork("America/New_York");
         EXPECT_EQ(UsagePeriods::hourKey(instant), "2027-01-31T15");
         EXPECT_EQ(UsagePeriods::localDate(instant).monthKey(), "2027-01");
     }
-    const TimeZone tokyo("Asia/Tokyo");
+    const ScopedTimeZone tokyo("Asia/Tokyo");
     EXPECT_EQ(UsagePeriods::hourKey(instant), "2027-02-01T05");
     EXPECT_EQ(UsagePeriods::localDate(instant).monthKey(), "2027-02");
 }

@@ -4,7 +4,7 @@
 
 #include "UsagePrinting.h"
 #include "support/DatabaseLock.h"
-#include "support/ScopedEnvironment.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TemporaryDirectory.h"
 
 #include <ctime>
@@ -14,7 +14,7 @@
 
 using namespace nimbrel;
 using namespace std::chrono_literals;
-using nimbrel::testing::ScopedEnvironment;
+using nimbrel::testing::ScopedTimeZone;
 using nimbrel::testing::TemporaryDirectory;
 
 namespace {
@@ -26,13 +26,10 @@ const LocalDate february2{2027, 2, 2};
 
 class UsageRecorderTest : public ::testing::Test {
 protected:
-    ScopedEnvironment utc{"TZ", "UTC"};
+    ScopedTimeZone utc{"UTC"};
     TemporaryDirectory folder;
     std::filesystem::path file = folder.path() / "nimbrel" / "usage.sqlite3";
     std::vector<std::string> warnings;
-
-    void SetUp() override { ::tzset(); }
-    void TearDown() override { ::tzset(); }
 
     std::unique_ptr<UsageRecorder> recorder(const std::string& boot = "boot-a")
     {
