@@ -9,6 +9,11 @@ namespace nimbrel {
 namespace {
 
 template <typename T>
+struct IsBoundedCount : std::false_type {};
+template <int Minimum, int Maximum>
+struct IsBoundedCount<BoundedCount<Minimum, Maximum>> : std::true_type {};
+
+template <typename T>
 T decodeField(const Json& value, std::string_view key)
 {
     if constexpr (std::is_same_v<T, bool>) {
@@ -20,6 +25,19 @@ T decodeField(const Json& value, std::string_view key)
                                 "\"" + name + "\" is not an interface name");
         }
         return name;
+    } else if constexpr (IsBoundedCount<T>::value) {
+        if (!value.is_number_integer()) {
+            throw DecodingError(DecodingError::Kind::typeMismatch, std::string(key),
+                                "Expected a whole number");
+        }
+        const auto count = T::checked(value.get<long long>());
+        if (!count) {
+            throw DecodingError(DecodingError::Kind::dataCorrupted, std::string(key),
+                                std::to_string(value.get<long long>()) + " is not between " +
+                                    std::to_string(T::minimum) + " and " +
+                                    std::to_string(T::maximum));
+        }
+        return *count;
     } else {
         return keyed::decodeEnum<T>(value, key);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BothDirectionsStyle.h"
+#include "BoundedCount.h"
 #include "DisplayMode.h"
 #include "PanelPresentation.h"
 #include "SingleDirectionArrowStyle.h"
@@ -18,7 +19,8 @@
 // its key in the user defaults and in JSON, "nimbrel." and the name its read-only fallback key;
 // the record, its coding, hashing and comparison, the store's keys and per-field accessors all
 // follow from this list. The type decides the valid values and how the store repairs a bad
-// stored value (an enumeration: its raw texts; a flag: a boolean, or a number read as one).
+// stored value (an enumeration: its raw texts; a flag: a boolean, or a number read as one; a
+// count: a whole number within its bounds).
 // Adding a preference means one line here, the control that edits it and the code that uses it.
 #define NIMBREL_PREFERENCES(X)                                                                     \
     X(DisplayMode, displayMode, DisplayMode, DisplayMode::bothDirections)                          \
@@ -31,9 +33,18 @@
     X(DataUnit, speedUnit, SpeedUnit, DataUnit::bytes)                                             \
     X(std::string, measuredInterface, MeasuredInterface, std::string())                            \
     X(PanelPresentation, panelPresentation, PanelPresentation, PanelPresentation::automatic)       \
-    X(bool, steadyPanelWidth, SteadyPanelWidth, true)
+    X(bool, steadyPanelWidth, SteadyPanelWidth, true)                                              \
+    X(bool, allowanceWarnings, AllowanceWarnings, false)                                           \
+    X(AllowanceGigabytes, monthlyAllowance, MonthlyAllowance, AllowanceGigabytes::clamped(50))     \
+    X(MonthStartDay, usageMonthStartDay, UsageMonthStartDay, MonthStartDay::clamped(1))            \
+    X(bool, countOnlyMeteredConnections, CountOnlyMeteredConnections, false)
 
 namespace nimbrel {
+
+// The monthly allowance, in decimal gigabytes, that warnings are given against.
+using AllowanceGigabytes = BoundedCount<1, 999'999>;
+// The day of the month the usage's month begins on: days every month has.
+using MonthStartDay = BoundedCount<1, 28>;
 
 // The user's presentation choices. Every combination is valid: `manualDirection` keeps its value
 // while another mode is shown, so switching back restores it.
@@ -95,6 +106,13 @@ constexpr void forEachPreference(Visitor&& visit)
 // The one text preference, `measuredInterface`: empty for the automatic choice, or a name the
 // kernel would take for a link.
 bool isValidMeasuredInterface(std::string_view name);
+
+// A count encodes as its number; decoding one outside the bounds is an error.
+template <int Minimum, int Maximum>
+void to_json(Json& json, BoundedCount<Minimum, Maximum> count)
+{
+    json = count.value();
+}
 
 // One keyed container with the field names as keys, in field order.
 void to_json(Json& json, const AppPreferences& preferences);

@@ -51,6 +51,22 @@ struct StoredForm<bool> {
     }
 };
 
+// A whole number within the count's bounds; anything else (a fraction, a text, a number out of
+// range) is repaired.
+template <int Minimum, int Maximum>
+struct StoredForm<BoundedCount<Minimum, Maximum>> {
+    using Count = BoundedCount<Minimum, Maximum>;
+    static Json encode(Count value) { return value.value(); }
+    static std::optional<Count> decode(const Json& stored)
+    {
+        return stored.is_number_integer() ? Count::checked(stored.get<long long>()) : std::nullopt;
+    }
+    static std::optional<Count> decodeFallback(const UserDefaults&, std::string_view)
+    {
+        return std::nullopt; // newer than the prefixed keys
+    }
+};
+
 // The one text preference is an interface's name, or empty for the automatic choice.
 template <>
 struct StoredForm<std::string> {

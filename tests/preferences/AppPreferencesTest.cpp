@@ -57,7 +57,9 @@ TEST(AppPreferences, EncodesEveryKeyInFieldOrder)
               R"({"displayMode":"bothDirections","bothDirectionsStyle":"separateSpeeds",)"
               R"("manualDirection":"download","singleDirectionArrowStyle":"withArrow",)"
               R"("launchAtLogin":false,"speedUnit":"bytes","measuredInterface":"",)"
-              R"("panelPresentation":"automatic","steadyPanelWidth":true})");
+              R"("panelPresentation":"automatic","steadyPanelWidth":true,)"
+              R"("allowanceWarnings":false,"monthlyAllowance":50,"usageMonthStartDay":1,)"
+              R"("countOnlyMeteredConnections":false})");
 
     const AppPreferences custom{DisplayMode::singleDirectionAutomatic,
                                 BothDirectionsStyle::withoutArrows,
@@ -94,6 +96,9 @@ TEST(AppPreferences, DecodingIsStrict)
         {"the other style's plural", "singleDirectionArrowStyle", Json("withArrows"),
          Kind::dataCorrupted},
         {"null", "displayMode", Json(nullptr), Kind::typeMismatch},
+        {"a month start no month has", "usageMonthStartDay", Json(31), Kind::dataCorrupted},
+        {"no allowance at all", "monthlyAllowance", Json(0), Kind::dataCorrupted},
+        {"a fraction for a count", "usageMonthStartDay", Json(2.5), Kind::typeMismatch},
     };
     for (const Case& c : cases) {
         Json json = valid;

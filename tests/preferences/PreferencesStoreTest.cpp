@@ -205,6 +205,8 @@ T otherThan(T value)
         return !value;
     } else if constexpr (std::is_same_v<T, std::string>) {
         return value.empty() ? "wlan0" : "";
+    } else if constexpr (requires { T::maximum; }) {
+        return T::clamped(value.value() == T::maximum ? T::minimum : value.value() + 1);
     } else {
         return allCases<T>()[(static_cast<std::size_t>(value) + 1) % allCases<T>().size()];
     }
@@ -230,4 +232,30 @@ TEST(PreferencesStore, EveryPreferenceOfTheTableIsStoredUnderItsNameAndRepaired)
         EXPECT_EQ(fixture.readJson().at(name), Json(AppPreferences::defaults()).at(name))
             << name << " is repaired in the file";
     });
+}
+
+// A count is kept only as a whole number within its bounds; anything else is a hand edit the
+// store repairs to the default.
+TEST(PreferencesStore, CountsOutsideTheirBoundsAreRepaired)
+{
+    struct Case {
+        Json stored;
+        int expected;
+    };
+    const Case cases[] = {
+        {Json(28), 28},       {Json(1), 1},
+        {Json(0), 1},         {Json(29), 1},
+        {Json(-3), 1},        {Json(15.0), 1},
+        {Json("15"), 1},      {Json(true), 1},
+        {Json(1LL << 40), 1}, {Json(18446744073709551615ULL), 1},
+    };
+    for (const auto& [stored, expected] : cases) {
+        DefaultsFixture fixture;
+        fixture.open()->set("usageMonthStartDay", stored);
+        EXPECT_EQ(PreferencesStore(fixture.open()).getUsageMonthStartDay().value(), expected)
+            << stored.dump();
+        if (expected == 1 && stored != Json(1)) {
+            EXPECT_EQ(fixture.readJson().at("usageMonthStartDay"), Json(1)) << stored.dump();
+        }
+    }
 }
