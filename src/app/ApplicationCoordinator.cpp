@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApplicationCoordinator.h"
 
+#include "SystemDesktopNotifier.h"
 #include "base/AppLogger.h"
 #include "network/NetworkPathManager.h"
 #include "usage/linux/LinuxUsageSources.h"
@@ -70,6 +71,7 @@ ApplicationCoordinator::Dependencies ApplicationCoordinator::Dependencies::stand
                 [](const std::string& message) {
                     qCWarning(AppLogger::usage()).noquote() << QString::fromStdString(message);
                 }}),
+        std::make_shared<SystemDesktopNotifier>(),
     };
 }
 
@@ -78,7 +80,8 @@ ApplicationCoordinator::ApplicationCoordinator(Dependencies dependencies)
       m_networkMonitor(std::move(dependencies.networkMonitor)),
       m_speedCalculator(std::move(dependencies.speedCalculator)),
       m_directionEngine(std::move(dependencies.directionEngine)),
-      m_usageRecorder(std::move(dependencies.usageRecorder))
+      m_usageRecorder(std::move(dependencies.usageRecorder)),
+      m_notifier(std::move(dependencies.notifier))
 {
     m_panelState.preferences = dependencies.initialPreferences;
 }
@@ -283,12 +286,70 @@ void ApplicationCoordinator::recordUsage(const NetworkSnapshot& snapshot)
     if (!m_usageRecorder) {
         return;
     }
-    m_usageRecorder->take(snapshot);
-    const UsageSummary summary = m_usageRecorder->summary();
+    const AppPreferences& chosen = m_panelState.preferences;
+    m_usageRecorder->take(snapshot, !chosen.countOnlyMeteredConnections ||
+                                        m_panelState.pathState.isExpensive());
+    storeUsageSummary();
+    warnOfAllowance();
+}
+
+void ApplicationCoordinator::storeUsageSummary()
+{
+    const UsageSummary summary =
+        m_usageRecorder->summary(m_panelState.preferences.usageMonthStartDay.value());
     if (m_panelState.usage != summary) {
         m_panelState.usage = summary;
         m_unpublished = true;
     }
+}
+
+void ApplicationCoordinator::warnOfAllowance()
+{
+    const AppPreferences& chosen = m_panelState.preferences;
+    if (!m_notifier || !chosen.allowanceWarnings || m_allowanceWarningOnItsWay) {
+        return;
+    }
+    constexpr std::uint64_t bytesPerGigabyte = 1'000'000'000;
+    const auto warning = m_usageRecorder->dueAllowanceWarning(
+        static_cast<std::uint64_t>(chosen.monthlyAllowance.value()) * bytesPerGigabyte,
+        chosen.usageMonthStartDay.value());
+    if (!warning) {
+        return;
+    }
+    m_allowanceWarningOnItsWay = true;
+    m_notifier->notify("Nimbrel", warning->message(),
+                       [self = QPointer(this), warning = *warning](bool delivered) {
+                           if (!self) {
+                               return;
+                           }
+                           self->m_allowanceWarningOnItsWay = false;
+                           if (delivered) {
+                               self->m_usageRecorder->allowanceWarningShown(warning);
+                           } else {
+                               self->m_usageRecorder->allowanceWarningNotShown();
+                           }
+                       });
+}
+
+std::optional<UsageReport> ApplicationCoordinator::usageReport()
+{
+    if (!m_usageRecorder) {
+        return std::nullopt;
+    }
+    return m_usageRecorder->report(m_panelState.preferences.usageMonthStartDay.value());
+}
+
+std::optional<std::string> ApplicationCoordinator::forgetUsageHistory()
+{
+    if (!m_usageRecorder) {
+        return "no usage is recorded";
+    }
+    if (auto error = m_usageRecorder->forgetHistory()) {
+        return error;
+    }
+    storeUsageSummary();
+    publishPanelState();
+    return std::nullopt;
 }
 
 void ApplicationCoordinator::forgetMeasurement()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ApplicationLifecycleState.h"
+#include "DesktopNotifying.h"
 #include "base/ObservableProperty.h"
 #include "measurement/DominantDirectionEngine.h"
 #include "measurement/NetworkSpeedCalculator.h"
@@ -10,6 +11,7 @@
 #include "panelstate/PanelStatePublishing.h"
 #include "preferences/PreferencesEditing.h"
 #include "preferences/PreferencesStore.h"
+#include "usage/UsageHistoryKeeping.h"
 #include "usage/UsageRecorder.h"
 
 #include <memory>
@@ -25,7 +27,9 @@ class ObservationTask;
 // what the interface shows as one PanelState, after each step has stored all its properties.
 // The settings window and the preferences file's watcher hand their changes to it rather than
 // keeping preferences of their own. Lives on the main thread; every property changes there.
-class ApplicationCoordinator : public PanelStatePublishing, public PreferencesEditing {
+class ApplicationCoordinator : public PanelStatePublishing,
+                               public PreferencesEditing,
+                               public UsageHistoryKeeping {
     Q_OBJECT
 
 public:
@@ -38,10 +42,12 @@ public:
         AppPreferences initialPreferences = AppPreferences::defaults();
         // Absent: no usage is recorded or shown.
         std::shared_ptr<UsageRecorder> usageRecorder = nullptr;
+        // Absent: no allowance warnings are given.
+        std::shared_ptr<DesktopNotifying> notifier = nullptr;
 
         // The production set: the standard preferences, the system network monitor, a calculator
         // with a 10-second maximum interval, the default direction engine and the usage recorded
-        // in the standard database.
+        // in the standard database, with warnings as desktop notifications.
         static Dependencies standard();
     };
 
@@ -99,6 +105,8 @@ public:
 
     // Writes the usage counted since the last write now (before the machine sleeps).
     void flushUsage();
+    std::optional<UsageReport> usageReport() override;
+    std::optional<std::string> forgetUsageHistory() override;
 
     // Measures the interface of this name for as long as the coordinator lives, whatever the
     // stored preference says (the status line's --interface).
@@ -123,6 +131,10 @@ private:
     void handleSnapshot(const NetworkSnapshot& snapshot);
     // Hands a reading of the measured interface to the usage recorder and stores the totals.
     void recordUsage(const NetworkSnapshot& snapshot);
+    // Stores the usage totals the recorder now has.
+    void storeUsageSummary();
+    // Shows the allowance warning that is due, if any; one at a time.
+    void warnOfAllowance();
     // Speeds are shown on a satisfied path, or whatever the path when an interface is named.
     bool measuresOn(const NetworkPathState& state) const;
     // Hands a changed interface choice to the monitor.
@@ -133,6 +145,8 @@ private:
     std::shared_ptr<NetworkSpeedCalculator> m_speedCalculator;
     std::shared_ptr<DominantDirectionEngine> m_directionEngine;
     std::shared_ptr<UsageRecorder> m_usageRecorder;
+    std::shared_ptr<DesktopNotifying> m_notifier;
+    bool m_allowanceWarningOnItsWay = false;
     std::shared_ptr<ObservationTask> m_pathObservationTask;
     std::shared_ptr<ObservationTask> m_snapshotObservationTask;
     std::optional<std::string> m_measuredInterfaceOverride;

@@ -22,7 +22,7 @@ namespace nimbrel {
 namespace {
 
 constexpr const char* driver = "QSQLITE";
-constexpr int schemaVersion = 1;
+constexpr int schemaVersion = 2;
 
 // SQLite's own codes for a file that is no database, or a damaged one: those are set aside.
 // Others (busy, locked, read-only, full) may pass.
@@ -139,6 +139,9 @@ Opening openConnection(const QString& connection, const std::filesystem::path& f
         "CREATE TABLE IF NOT EXISTS marks (interface TEXT PRIMARY KEY NOT NULL, boot TEXT NOT "
         "NULL, interfaceIndex INTEGER NOT NULL, download INTEGER NOT NULL, upload INTEGER NOT "
         "NULL, monotonic INTEGER NOT NULL) WITHOUT ROWID",
+        // Added in version 2: the allowance warnings given, by the day their month began.
+        "CREATE TABLE IF NOT EXISTS warnings (period TEXT NOT NULL, allowance INTEGER NOT NULL, "
+        "percent INTEGER NOT NULL, PRIMARY KEY (period, allowance, percent)) WITHOUT ROWID",
     };
     QSqlQuery version(database);
     if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
@@ -158,7 +161,9 @@ Opening openConnection(const QString& connection, const std::filesystem::path& f
         for (const char* statement : schema) {
             created = created && run(database, statement, failure);
         }
-        created = created && run(database, "PRAGMA user_version = 1", failure);
+        created = created &&
+                  run(database, ("PRAGMA user_version = " + std::to_string(schemaVersion)).c_str(),
+                      failure);
         if (!created || !database.commit()) {
             database.rollback();
         }
@@ -277,8 +282,10 @@ std::optional<std::string> UsageDatabase::record(const UsageBatch& batch, LocalD
     }
     const LocalDate oldestHour = today.daysBefore(hourDays);
     const LocalDate oldestDay{today.year - historyYears, today.month, std::min(today.day, 28)};
-    const std::pair<const char*, std::string> cutoffs[] = {
-        {"hours", oldestHour.key()}, {"days", oldestDay.key()}, {"months", oldestDay.monthKey()}};
+    const std::pair<const char*, std::string> cutoffs[] = {{"hours", oldestHour.key()},
+                                                           {"days", oldestDay.key()},
+                                                           {"months", oldestDay.monthKey()},
+                                                           {"warnings", oldestDay.key()}};
     for (const auto& [table, cutoff] : cutoffs) {
         QSqlQuery prune(database);
         prune.prepare(QStringLiteral("DELETE FROM %1 WHERE period < ?").arg(QLatin1String(table)));
@@ -301,7 +308,7 @@ std::optional<std::string> UsageDatabase::forgetHistory()
     if (!database.transaction()) {
         return describe(database.lastError());
     }
-    for (const char* table : {"hours", "days", "months", "marks"}) {
+    for (const char* table : {"hours", "days", "months", "marks", "warnings"}) {
         QSqlQuery clear(database);
         if (!clear.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)))) {
             std::string reason = describe(clear.lastError());
@@ -313,6 +320,39 @@ std::optional<std::string> UsageDatabase::forgetHistory()
         std::string reason = describe(database.lastError());
         database.rollback();
         return reason;
+    }
+    return std::nullopt;
+}
+
+std::set<int> UsageDatabase::allowanceWarnings(const LocalDate& monthStart,
+                                               std::uint64_t allowanceBytes) const
+{
+    std::set<int> percents;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT percent FROM warnings WHERE period = ? AND allowance = ?"));
+    query.addBindValue(text(monthStart.key()));
+    query.addBindValue(static_cast<qlonglong>(allowanceBytes));
+    if (query.exec()) {
+        while (query.next()) {
+            percents.insert(query.value(0).toInt());
+        }
+    }
+    return percents;
+}
+
+std::optional<std::string> UsageDatabase::noteAllowanceWarning(const LocalDate& monthStart,
+                                                               std::uint64_t allowanceBytes,
+                                                               int percent)
+{
+    QSqlQuery note(QSqlDatabase::database(m_connection, false));
+    note.prepare(QStringLiteral("INSERT OR IGNORE INTO warnings VALUES (?, ?, ?)"));
+    note.addBindValue(text(monthStart.key()));
+    note.addBindValue(static_cast<qlonglong>(allowanceBytes));
+    note.addBindValue(percent);
+    if (!note.exec()) {
+        return describe(note.lastError());
     }
     return std::nullopt;
 }

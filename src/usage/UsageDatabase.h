@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +41,8 @@ struct UsageBatch {
 
 // The stored usage, in one SQLite file through Qt SQL: totals per hour for 90 days and per day
 // and month for ten years, by interface, and the counter marks that let a later run credit what
-// it did not see. Readable by several processes; only one should write. One thread.
+// it did not see, and the allowance warnings given. Readable by several processes; only one should
+// write. One thread.
 class UsageDatabase {
 public:
     static constexpr int hourDays = 90;
@@ -67,10 +69,17 @@ public:
     // `today`. Why it failed otherwise (the database locked, read-only, the disk full): then
     // nothing of the batch is stored.
     std::optional<std::string> record(const UsageBatch& batch, LocalDate today);
-    // Forgets every total and mark.
+    // Forgets every total, mark and warning given.
     std::optional<std::string> forgetHistory();
 
     std::map<std::string, CounterMark> marks() const;
+    // The percentages of an allowance already warned of in the month that began on
+    // `monthStart`, and noting one more. Each allowance has its own: a raised allowance is
+    // warned of again.
+    std::set<int> allowanceWarnings(const LocalDate& monthStart,
+                                    std::uint64_t allowanceBytes) const;
+    std::optional<std::string> noteAllowanceWarning(const LocalDate& monthStart,
+                                                    std::uint64_t allowanceBytes, int percent);
     // Totals over all interfaces, one row per period from `first` to `last` (keys of the table's
     // kind, both included), oldest first; periods without traffic have no row.
     std::vector<UsageRow> hours(const std::string& first, const std::string& last) const;

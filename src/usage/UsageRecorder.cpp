@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UsageRecorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -65,6 +66,7 @@ bool UsageRecorder::tryToRecord()
     // What this process saw while another recorded was that one's to count.
     m_marks = stored->marks();
     m_pending = {};
+    m_givenWarnings.reset();
     return true;
 }
 
@@ -97,7 +99,7 @@ void UsageRecorder::report(const std::string& problem)
     }
 }
 
-void UsageRecorder::take(const NetworkSnapshot& snapshot)
+void UsageRecorder::take(const NetworkSnapshot& snapshot, bool counted)
 {
     const std::uint64_t now = snapshot.monotonicTimeNanoseconds();
     m_latestReading = now;
@@ -145,7 +147,7 @@ void UsageRecorder::take(const NetworkSnapshot& snapshot)
     if (step.kind == UsageStep::Kind::refused) {
         m_sources.warn("Not counting a reading of " + name + ": " + step.refusal + ".");
     }
-    if (step.credited.downloadBytes > 0 || step.credited.uploadBytes > 0) {
+    if (counted && (step.credited.downloadBytes > 0 || step.credited.uploadBytes > 0)) {
         m_pending.hours[{hour.key(), name}] += step.credited;
     }
     m_marks[name] = mark;
@@ -218,6 +220,119 @@ UsageSummary UsageRecorder::summary(int monthStartDay)
     sum.today += pending(m_today, m_today);
     sum.thisMonth += pending(monthStart, m_today);
     return sum;
+}
+
+} // namespace nimbrel
+
+namespace nimbrel {
+
+std::optional<UsageReport> UsageRecorder::report(int monthStartDay)
+{
+    UsageDatabase* stored = database();
+    if (!stored) {
+        return std::nullopt;
+    }
+    UsageReport report = UsageReport::read(*stored, m_today, monthStartDay);
+    // At most a write interval of traffic is pending, on today and perhaps yesterday; it joins
+    // the totals and this month's interfaces.
+    const LocalDate yesterday = m_today.previousDay();
+    const LocalDate monthStart = UsagePeriods::allowanceMonthStart(m_today, monthStartDay);
+    const LocalDate lastMonthStart =
+        UsagePeriods::allowanceMonthStart(monthStart.previousDay(), monthStartDay);
+    report.today += pending(m_today, m_today);
+    report.yesterday += pending(yesterday, yesterday);
+    report.lastSevenDays += pending(m_today.daysBefore(6), m_today);
+    report.thisMonth += pending(monthStart, m_today);
+    report.lastMonth += pending(lastMonthStart, monthStart.previousDay());
+    const std::string from = monthStart.key();
+    for (const auto& [key, bytes] : m_pending.hours) {
+        if (std::string_view(key.first).substr(0, from.size()) < from) {
+            continue;
+        }
+        const auto row =
+            std::find_if(report.interfaces.begin(), report.interfaces.end(),
+                         [&](const UsageRow& each) { return each.interface == key.second; });
+        if (row == report.interfaces.end()) {
+            report.interfaces.push_back({{}, key.second, bytes});
+        } else {
+            row->bytes += bytes;
+        }
+    }
+    std::stable_sort(report.interfaces.begin(), report.interfaces.end(),
+                     [](const UsageRow& a, const UsageRow& b) {
+                         return a.bytes.downloadBytes + a.bytes.uploadBytes >
+                                b.bytes.downloadBytes + b.bytes.uploadBytes;
+                     });
+    return report;
+}
+
+std::optional<std::string> UsageRecorder::forgetHistory()
+{
+    UsageDatabase* stored = database();
+    if (!stored) {
+        return m_lastProblem.empty() ? std::string("the usage database cannot be opened")
+                                     : m_lastProblem;
+    }
+    if (auto error = stored->forgetHistory()) {
+        return error;
+    }
+    m_pending.hours.clear();
+    // The marks are kept, and written with the next batch: the counters go on from here.
+    m_pending.marks = m_marks;
+    m_storedSummary.reset();
+    m_givenWarnings.reset();
+    return std::nullopt;
+}
+
+std::optional<AllowanceWarning> UsageRecorder::dueAllowanceWarning(std::uint64_t allowanceBytes,
+                                                                   int monthStartDay)
+{
+    if (!isRecording() || allowanceBytes == 0 ||
+        (m_warningNotShownAt &&
+         m_latestReading - *m_warningNotShownAt < m_writeIntervalNanoseconds)) {
+        return std::nullopt;
+    }
+    const UsageSummary used = summary(monthStartDay);
+    const LocalDate monthStart = UsagePeriods::allowanceMonthStart(m_today, monthStartDay);
+    const std::uint64_t usedBytes = used.thisMonth.downloadBytes + used.thisMonth.uploadBytes;
+    // Cheap once a second: the stored warnings are read once per month and allowance.
+    if (!m_givenWarnings || m_givenWarnings->monthStart != monthStart ||
+        m_givenWarnings->allowanceBytes != allowanceBytes) {
+        UsageDatabase* stored = database();
+        if (!stored) {
+            return std::nullopt;
+        }
+        m_givenWarnings = GivenWarnings{monthStart, allowanceBytes,
+                                        stored->allowanceWarnings(monthStart, allowanceBytes)};
+    }
+    const auto percent =
+        AllowanceWarning::due(usedBytes, allowanceBytes, m_givenWarnings->percents);
+    if (!percent) {
+        return std::nullopt;
+    }
+    return AllowanceWarning{monthStart, allowanceBytes, *percent, usedBytes};
+}
+
+void UsageRecorder::allowanceWarningShown(const AllowanceWarning& warning)
+{
+    m_warningNotShownAt.reset();
+    if (m_givenWarnings && m_givenWarnings->monthStart == warning.monthStart &&
+        m_givenWarnings->allowanceBytes == warning.allowanceBytes) {
+        m_givenWarnings->percents.insert(warning.percent);
+    }
+    UsageDatabase* stored = database();
+    const auto error = stored ? stored->noteAllowanceWarning(
+                                    warning.monthStart, warning.allowanceBytes, warning.percent)
+                              : std::optional<std::string>("the database cannot be opened");
+    if (error) {
+        // Shown, but it may be shown again after a restart.
+        report("Cannot note the allowance warning in " + m_databasePath.string() + ": " + *error);
+    }
+}
+
+void UsageRecorder::allowanceWarningNotShown()
+{
+    m_warningNotShownAt = m_latestReading;
 }
 
 } // namespace nimbrel

@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "AllowanceWarning.h"
 #include "UsageAccountant.h"
 #include "UsageDatabase.h"
+#include "UsageReport.h"
 #include "UsageSummary.h"
 #include "measurement/NetworkSnapshot.h"
 
@@ -45,8 +47,10 @@ public:
     UsageRecorder(const UsageRecorder&) = delete;
     UsageRecorder& operator=(const UsageRecorder&) = delete;
 
-    // A reading of the interface the panel measures.
-    void take(const NetworkSnapshot& snapshot);
+    // A reading of the interface the panel measures. What it adds is counted unless `counted`
+    // is false (the user counts only metered connections, and this one is not); the counters
+    // are followed either way, so that nothing carried meanwhile is credited later.
+    void take(const NetworkSnapshot& snapshot, bool counted = true);
     // Writes what is pending now.
     void flush();
 
@@ -57,6 +61,22 @@ public:
     // `monthStartDay`. The stored part is read again only after a write or, while another
     // process records, once per write interval, so this is cheap once a second.
     UsageSummary summary(int monthStartDay = 1);
+    // The whole report, stored and pending, for the day of the latest reading. Nothing when no
+    // database can be read.
+    std::optional<UsageReport> report(int monthStartDay = 1);
+    // Forgets every stored total and what is pending; the counters are still followed from
+    // where they are. Why it failed otherwise.
+    std::optional<std::string> forgetHistory();
+
+    // The warning due now for the month's usage against `allowanceBytes`, if any: only while
+    // this process records, so that one process warns, and never for a threshold already
+    // warned of this month. None either for a write interval after one that was not shown.
+    std::optional<AllowanceWarning> dueAllowanceWarning(std::uint64_t allowanceBytes,
+                                                        int monthStartDay = 1);
+    // What became of the warning last due: shown (kept in the database, so that no restart
+    // shows it again), or not (no notification server): asked again a write interval later.
+    void allowanceWarningShown(const AllowanceWarning& warning);
+    void allowanceWarningNotShown();
 
 private:
     bool tryToRecord();
@@ -97,6 +117,14 @@ private:
     };
     std::map<std::string, Capacity> m_capacities;
     std::uint64_t m_latestReading = 0;
+    // The thresholds already warned of, for one month and allowance, as stored.
+    struct GivenWarnings {
+        LocalDate monthStart;
+        std::uint64_t allowanceBytes = 0;
+        std::set<int> percents;
+    };
+    std::optional<GivenWarnings> m_givenWarnings;
+    std::optional<std::uint64_t> m_warningNotShownAt;
 };
 
 } // namespace nimbrel

@@ -202,3 +202,93 @@ TEST_F(UsageRecorderTest, AFailedWriteIsKeptAndToldOnce)
     panel->flush();
     EXPECT_EQ(stored(), (ByteCounts{700, 70}));
 }
+
+// Readings that are not counted (an unmetered connection, when only metered ones count) still
+// move the marks on: what they carried is never credited later, in this run or the next.
+TEST_F(UsageRecorderTest, ReadingsNotCountedAreFollowedButNeverCredited)
+{
+    {
+        auto panel = recorder();
+        panel->take(reading(0, 0, 0));
+        panel->take(reading(1'000, 100, 1));
+        panel->take(reading(51'000, 5'100, 2), false);
+        panel->take(reading(52'000, 5'200, 3));
+        EXPECT_EQ(panel->summary().today, (ByteCounts{2'000, 200}));
+        panel->take(reading(90'000, 9'000, 4), false);
+    }
+    auto next = recorder();
+    next->take(reading(90'500, 9'050, 600));
+    EXPECT_EQ(next->summary().today, (ByteCounts{2'500, 250}));
+}
+
+// The report joins what is pending to what is stored, as the tooltip's totals do; forgetting
+// drops both, and the counters go on from where they are.
+TEST_F(UsageRecorderTest, TheReportHoldsWhatIsPendingAndForgettingClearsIt)
+{
+    auto panel = recorder();
+    panel->take(reading(0, 0, 0));
+    panel->take(reading(3'000, 300, 70)); // written
+    panel->take(reading(3'500, 350, 80)); // pending
+    auto report = panel->report();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->today, (ByteCounts{3'500, 350}));
+    EXPECT_EQ(report->lastSevenDays, (ByteCounts{3'500, 350}));
+    EXPECT_EQ(report->thisMonth, panel->summary().thisMonth);
+    ASSERT_EQ(report->interfaces.size(), 1u);
+    EXPECT_EQ(report->interfaces[0].bytes, (ByteCounts{3'500, 350}));
+
+    EXPECT_EQ(panel->forgetHistory(), std::nullopt);
+    EXPECT_EQ(panel->summary(), UsageSummary{});
+    EXPECT_EQ(stored(), ByteCounts{});
+    panel->take(reading(3'600, 360, 81));
+    EXPECT_EQ(panel->report()->today, (ByteCounts{100, 10}));
+    panel.reset();
+    auto next = recorder();
+    next->take(reading(3'700, 370, 700));
+    EXPECT_EQ(next->summary().today, (ByteCounts{200, 20})) << "the marks outlived the forgetting";
+}
+
+// Only the recording process warns, each threshold once a month, also after a restart; one that
+// could not be shown is asked for again a minute later, not at every reading.
+TEST_F(UsageRecorderTest, EachAllowanceWarningIsDueOnceAMonthInTheRecordingProcess)
+{
+    constexpr std::uint64_t allowance = 10'000;
+    auto panel = recorder();
+    auto bar = recorder();
+    panel->take(reading(0, 0, 0));
+    bar->take(reading(0, 0, 0));
+    EXPECT_EQ(panel->dueAllowanceWarning(allowance), std::nullopt);
+    panel->take(reading(7'000, 1'000, 1));
+    bar->take(reading(7'000, 1'000, 1));
+    EXPECT_EQ(bar->dueAllowanceWarning(allowance), std::nullopt) << "the bar only reads";
+    auto due = panel->dueAllowanceWarning(allowance);
+    ASSERT_TRUE(due);
+    EXPECT_EQ(due->percent, 80);
+    EXPECT_EQ(due->usedBytes, 8'000u);
+    EXPECT_EQ(due->monthStart, (LocalDate{2027, 2, 1}));
+
+    panel->allowanceWarningNotShown();
+    panel->take(reading(7'100, 1'000, 30));
+    EXPECT_EQ(panel->dueAllowanceWarning(allowance), std::nullopt) << "asked again too soon";
+    panel->take(reading(7'200, 1'000, 62));
+    due = panel->dueAllowanceWarning(allowance);
+    ASSERT_TRUE(due);
+    panel->allowanceWarningShown(*due);
+    EXPECT_EQ(panel->dueAllowanceWarning(allowance), std::nullopt);
+    EXPECT_EQ(panel->dueAllowanceWarning(2 * allowance), std::nullopt) << "40 % of a new one";
+
+    panel.reset();
+    auto restarted = recorder();
+    restarted->take(reading(7'300, 1'000, 120));
+    EXPECT_EQ(restarted->dueAllowanceWarning(allowance), std::nullopt)
+        << "shown before the restart";
+    restarted->take(reading(9'000, 1'000, 121));
+    due = restarted->dueAllowanceWarning(allowance);
+    ASSERT_TRUE(due);
+    EXPECT_EQ(due->percent, 100);
+    // Another month (it began on the 3rd of January), warned of on its own.
+    due = restarted->dueAllowanceWarning(allowance, 3);
+    ASSERT_TRUE(due);
+    EXPECT_EQ(due->monthStart, (LocalDate{2027, 1, 3}));
+    EXPECT_TRUE(warnings.empty());
+}
