@@ -3,6 +3,7 @@
 #include "app/ApplicationCoordinator.h"
 
 #include "ScriptedNetworkMonitor.h"
+#include "app/MockDesktopNotifier.h"
 #include "menubar/MenuBarContent.h"
 #include "menubar/MenuBarTooltip.h"
 #include "preferences/InMemoryPreferencesStore.h"
@@ -259,6 +260,64 @@ TEST_F(ApplicationCoordinatorTest, RecordsTheUsageOfWhatItMeasuresAndWritesItAtS
     // The counters went on while nothing was measured; measured again, all they gained counts.
     EXPECT_EQ(database->total(epoch, epoch), (ByteCounts{9'100 - 1'000, 900}))
         << "the stop writes what is pending";
+}
+
+// The allowance is warned of once per threshold, with the month's use in the text; a warning no
+// server showed is given again a minute later. Only metered connections count when so chosen.
+TEST_F(ApplicationCoordinatorTest, WarnsOfTheAllowanceOncePerThresholdAndCountsWhatIsChosen)
+{
+    const nimbrel::testing::TemporaryDirectory folder;
+    AppPreferences chosen;
+    chosen.allowanceWarnings = true;
+    chosen.monthlyAllowance = AllowanceGigabytes::clamped(1);
+    auto notifier = std::make_shared<MockDesktopNotifier>();
+    monitor->pathState = NetworkPathState::satisfiedWiFi();
+    auto coordinator =
+        std::make_unique<ApplicationCoordinator>(ApplicationCoordinator::Dependencies{
+            std::make_shared<InMemoryPreferencesStore>(chosen), monitor, calculator, engine, chosen,
+            std::make_shared<UsageRecorder>(folder.path() / "usage.sqlite3",
+                                            UsageRecorder::Sources{"boot-a", nullptr, nullptr},
+                                            std::chrono::seconds(60), std::chrono::milliseconds(0)),
+            notifier});
+    runTask(coordinator->start());
+    settle();
+    const auto send = [&](std::uint64_t received, std::uint64_t seconds) {
+        monitor->sendSnapshot(wifiSnapshot(received, 0, seconds));
+        settle();
+    };
+    send(0, 1);
+    send(700'000'000, 2);
+    EXPECT_EQ(notifier->notifyCallCount, 0);
+    notifier->delivers = false;
+    send(800'000'000, 3);
+    ASSERT_EQ(notifier->notifyCallCount, 1);
+    EXPECT_EQ(notifier->notifications[0].title, "Nimbrel");
+    EXPECT_EQ(notifier->notifications[0].body, "You have used 800 MB of your 1 GB this month");
+    notifier->delivers = true;
+    send(810'000'000, 30);
+    EXPECT_EQ(notifier->notifyCallCount, 1) << "no server: asked again only a minute later";
+    send(820'000'000, 64);
+    send(830'000'000, 65);
+    EXPECT_EQ(notifier->notifyCallCount, 2);
+    send(1'000'000'000, 66);
+    send(1'100'000'000, 67);
+    ASSERT_EQ(notifier->notifyCallCount, 3);
+    EXPECT_EQ(notifier->notifications[2].body, "You have used 1 GB of your 1 GB this month");
+
+    // Wi-Fi that is not metered, when only metered connections count: followed, not counted.
+    AppPreferences meteredOnly = coordinator->preferences.get();
+    meteredOnly.countOnlyMeteredConnections = true;
+    coordinator->applyPreferences(meteredOnly);
+    const UsageSummary before = *coordinator->panelState().usage;
+    send(1'500'000'000, 68);
+    EXPECT_EQ(coordinator->panelState().usage, before);
+    monitor->sendPath(NetworkPathState(NetworkPathState::ConnectivityStatus::satisfied, {},
+                                       {NetworkInterface::InterfaceType::wifi}, "en0",
+                                       NetworkInterface::InterfaceType::wifi, true));
+    send(1'500'000'100, 69);
+    EXPECT_EQ(coordinator->panelState().usage->today.downloadBytes,
+              before.today.downloadBytes + 100);
+    runTask(coordinator->stop());
 }
 
 TEST_F(ApplicationCoordinatorTest, StopClearsEverythingOnce)

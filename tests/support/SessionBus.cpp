@@ -3,6 +3,7 @@
 #include "SessionBus.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -15,8 +16,30 @@ extern char** environ;
 
 namespace nimbrel::testing {
 
-SessionBus::SessionBus()
+namespace {
+
+// The session bus's own rules, without the folders of services it would start on demand.
+constexpr const char* withoutActivation =
+    "<busconfig><type>session</type><keep_umask/><listen>unix:tmpdir=/tmp</listen>"
+    "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+    "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>";
+
+} // namespace
+
+SessionBus::SessionBus(Activation activation)
 {
+    if (activation == Activation::none) {
+        m_configuration = std::make_unique<TemporaryDirectory>();
+        const auto file = m_configuration->path() / "session.conf";
+        std::FILE* stream = std::fopen(file.c_str(), "w");
+        if (!stream) {
+            m_reason = "cannot write " + file.string();
+            return;
+        }
+        std::fputs(withoutActivation, stream);
+        std::fclose(stream);
+        m_configurationArgument = "--config-file=" + file.string();
+    }
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
         m_reason = std::strerror(errno);
@@ -26,10 +49,10 @@ SessionBus::SessionBus()
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     char program[] = "dbus-daemon";
-    char session[] = "--session";
+    std::string session = m_configurationArgument.empty() ? "--session" : m_configurationArgument;
     char nofork[] = "--nofork";
     char print[] = "--print-address=1";
-    char* argv[] = {program, session, nofork, print, nullptr};
+    char* argv[] = {program, session.data(), nofork, print, nullptr};
     const int spawned = ::posix_spawnp(&m_daemon, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);

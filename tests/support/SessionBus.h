@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "TemporaryDirectory.h"
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -11,7 +14,10 @@ namespace nimbrel::testing {
 // A private D-Bus session bus for one test process: its own dbus-daemon, ended with the object.
 class SessionBus {
 public:
-    SessionBus();
+    // Whether the bus starts the services installed on the machine when they are called.
+    enum class Activation { installed, none };
+
+    explicit SessionBus(Activation activation = Activation::installed);
     ~SessionBus();
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;
@@ -21,6 +27,8 @@ public:
     const std::string& unavailableReason() const { return m_reason; }
 
 private:
+    std::unique_ptr<TemporaryDirectory> m_configuration;
+    std::string m_configurationArgument;
     pid_t m_daemon = -1;
     std::optional<std::string> m_address;
     std::string m_reason;
