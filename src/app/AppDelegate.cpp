@@ -35,6 +35,7 @@ void AppDelegate::applicationDidFinishLaunching()
             return std::vector<NetworkInterface>{};
         }
     });
+    m_settingsManager->setUsageHistory(m_coordinator);
     m_menuBarManager = std::make_unique<MenuBarManager>(m_coordinator, m_statusItems);
     QPointer<AppDelegate> self(this);
     m_menuBarManager->onOpenSettings = [self] {

@@ -24,7 +24,7 @@ namespace nimbrel {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 12> themeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 13> themeNames{{
     {"chevron.backward", "go-previous"},
     {"chevron.forward", "go-next"},
     {"gearshape.arrow.triangle.2.circlepath", "preferences-system"},
@@ -37,6 +37,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 12> themeNam
     {"book.pages", "accessories-dictionary"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
+    {"chart.bar", "utilities-system-monitor"},
 }};
 
 // Without a desktop theme Qt falls back to "hicolor", which holds application icons only.

@@ -161,4 +161,17 @@ QCoro::Task<> SettingsManager::updateLaunchAtLoginAndWait(bool enabled)
     updatePreference(&AppPreferences::launchAtLogin, loginItems->isEnabled());
 }
 
+std::optional<UsageReport> SettingsManager::usageReport() const
+{
+    const auto history = m_usageHistory.lock();
+    return history ? history->usageReport() : std::nullopt;
+}
+
+std::optional<std::string> SettingsManager::forgetUsageHistory() const
+{
+    const auto history = m_usageHistory.lock();
+    return history ? history->forgetUsageHistory()
+                   : std::optional<std::string>("no usage is recorded");
+}
+
 } // namespace nimbrel

@@ -11,6 +11,7 @@
 #include "offlinedocs/DocumentationDocument.h"
 #include "panelstate/PanelStatePublishing.h"
 #include "preferences/PreferencesEditing.h"
+#include "usage/UsageHistoryKeeping.h"
 
 #include <functional>
 #include <map>
@@ -59,6 +60,11 @@ public:
     {
         return m_published.panelState().preferencesSaveError;
     }
+    // Today's and this month's usage as the coordinator published it.
+    const std::optional<UsageSummary>& usageSummary() const
+    {
+        return m_published.panelState().usage;
+    }
     QWidget* window() const { return m_window; }
     bool isWindowOpen() const;
 
@@ -77,6 +83,15 @@ public:
     using InterfaceListing = std::function<std::vector<NetworkInterface>()>;
     void setInterfaceListing(InterfaceListing listing) { m_interfaceListing = std::move(listing); }
     std::vector<NetworkInterface> presentInterfaces() const;
+
+    // The usage's owner, for the Usage tab; without one the tab says nothing is recorded.
+    void setUsageHistory(std::weak_ptr<UsageHistoryKeeping> history)
+    {
+        m_usageHistory = std::move(history);
+    }
+    std::optional<UsageReport> usageReport() const;
+    // Why the history could not be forgotten, or nothing once it is.
+    std::optional<std::string> forgetUsageHistory() const;
 
     void updatePreferences(const AppPreferences& preferences);
     // Asks the coordinator to change this one preference of its current ones; any preference of
@@ -116,6 +131,7 @@ private:
     ClosedWindowMemory m_closedWindowMemory;
     std::map<SettingsTab, int> m_scrollPositions;
     InterfaceListing m_interfaceListing;
+    std::weak_ptr<UsageHistoryKeeping> m_usageHistory;
 };
 
 } // namespace nimbrel

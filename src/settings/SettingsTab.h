@@ -10,13 +10,14 @@
 
 namespace nimbrel {
 
-// The three tabs of the settings window, in their order.
-enum class SettingsTab { preferences, documentation, about };
+// The tabs of the settings window, in their order.
+enum class SettingsTab { preferences, usage, documentation, about };
 
 template <>
 struct EnumTraits<SettingsTab> {
-    static constexpr std::array<std::pair<SettingsTab, std::string_view>, 3> cases{{
+    static constexpr std::array<std::pair<SettingsTab, std::string_view>, 4> cases{{
         {SettingsTab::preferences, "Preferences"},
+        {SettingsTab::usage, "Usage"},
         {SettingsTab::documentation, "Documentation"},
         {SettingsTab::about, "About"},
     }};
@@ -32,6 +33,8 @@ struct SettingsTabs {
         switch (tab) {
         case SettingsTab::preferences:
             return "slider.horizontal.3";
+        case SettingsTab::usage:
+            return "chart.bar";
         case SettingsTab::documentation:
             return "book.pages";
         case SettingsTab::about:

@@ -8,6 +8,7 @@
 #include "SettingsManager.h"
 #include "SettingsTabBar.h"
 #include "TextStyles.h"
+#include "UsagePage.h"
 #include "offlinedocs/DocumentReaderView.h"
 #include "offlinedocs/SymbolIcons.h"
 
@@ -90,10 +91,12 @@ SettingsView::SettingsView(SettingsManager& manager, QWidget* parent)
         m_manager.viewingDocument.set(document);
     };
     m_scrollAreas.push_back(scrolled(new PreferencesPage(manager)));
+    m_scrollAreas.push_back(scrolled(new UsagePage(manager)));
     m_scrollAreas.push_back(scrolled(new DocumentationPage(read)));
     m_scrollAreas.push_back(nullptr);
     m_pages->addWidget(m_scrollAreas[0]);
     m_pages->addWidget(m_scrollAreas[1]);
+    m_pages->addWidget(m_scrollAreas[2]);
     m_pages->addWidget(new AboutView(read));
     stack->addWidget(m_pages, 1);
     m_layout->addWidget(m_tabs);

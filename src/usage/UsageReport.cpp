@@ -53,6 +53,8 @@ UsageReport UsageReport::read(const UsageDatabase& database, LocalDate today, in
     const LocalDate monthStart = UsagePeriods::allowanceMonthStart(today, monthStartDay);
     const LocalDate lastMonthStart =
         UsagePeriods::allowanceMonthStart(monthStart.previousDay(), monthStartDay);
+    report.day = today;
+    report.monthStart = monthStart;
     report.today = database.total(today, today);
     report.yesterday = database.total(yesterday, yesterday);
     report.lastSevenDays = database.total(today.daysBefore(6), today);

@@ -14,6 +14,9 @@ struct UsageReport {
     static constexpr int dayCount = 31;
     static constexpr int monthCount = 12;
 
+    // The day the figures are for, and the day its month began.
+    LocalDate day;
+    LocalDate monthStart;
     ByteCounts today;
     ByteCounts yesterday;
     ByteCounts lastSevenDays;

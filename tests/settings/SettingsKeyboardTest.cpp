@@ -139,8 +139,9 @@ TEST_F(SettingsKeyboardTest, TheDesktopsKeysSwitchTabsGoBackAndClose)
         Qt::KeyboardModifiers modifiers;
         SettingsTab then;
     } const steps[] = {
-        {Qt::Key_Tab, Qt::ControlModifier, SettingsTab::documentation},
-        {Qt::Key_PageDown, Qt::ControlModifier, SettingsTab::about},
+        {Qt::Key_Tab, Qt::ControlModifier, SettingsTab::usage},
+        {Qt::Key_PageDown, Qt::ControlModifier, SettingsTab::documentation},
+        {Qt::Key_Tab, Qt::ControlModifier, SettingsTab::about},
         {Qt::Key_Tab, Qt::ControlModifier, SettingsTab::preferences}, // round again
         {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, SettingsTab::about},
         {Qt::Key_PageUp, Qt::ControlModifier, SettingsTab::documentation},
@@ -154,7 +155,7 @@ TEST_F(SettingsKeyboardTest, TheDesktopsKeysSwitchTabsGoBackAndClose)
     // The tab row itself: the arrows move the selection.
     tabs()->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Left);
-    EXPECT_EQ(manager->selectedTab.get(), SettingsTab::preferences);
+    EXPECT_EQ(manager->selectedTab.get(), SettingsTab::usage);
     press(Qt::Key_Right);
     EXPECT_EQ(manager->selectedTab.get(), SettingsTab::documentation);
 

@@ -5,16 +5,20 @@
 #include "settings/AboutView.h"
 #include "settings/AnnouncedLabel.h"
 #include "settings/InterfacePicker.h"
+#include "usage/MockUsageHistory.h"
 
 #include <fstream>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabBar>
+#include <QTest>
 
 using namespace nimbrel;
 using nimbrel::testing::runTask;
@@ -328,7 +332,7 @@ TEST_F(SettingsTest, DocumentsOpenFromTheTabAndTheAboutPageAndBackReturns)
     makeManager();
     auto* tabs = find<QTabBar>(QStringLiteral("settingsTabs"));
     ASSERT_NE(tabs, nullptr);
-    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(2);
     refresh();
     EXPECT_EQ(manager->selectedTab.get(), SettingsTab::documentation);
     keepScreenshot("documentation");
@@ -345,7 +349,7 @@ TEST_F(SettingsTest, DocumentsOpenFromTheTabAndTheAboutPageAndBackReturns)
         << "back on the Documentation tab";
 
     EXPECT_EQ(view->reader(), nullptr);
-    tabs->setCurrentIndex(2);
+    tabs->setCurrentIndex(3);
     refresh();
     keepScreenshot("about");
     EXPECT_EQ(find<QScrollArea>(QStringLiteral("tabScroll")), nullptr);
@@ -416,7 +420,7 @@ TEST_F(SettingsTest, AClosedWindowIsReleasedAndTheNextOpensWhereItWas)
     second->resize(480, 300);
     refresh();
     auto* reopened = second->findChild<SettingsView*>();
-    EXPECT_EQ(reopened->tabBar()->currentIndex(), 1);
+    EXPECT_EQ(reopened->tabBar()->currentIndex(), 2);
     EXPECT_EQ(reopened->scrollArea(SettingsTab::documentation)->verticalScrollBar()->value(), 20);
 
     manager->closeSettingsWindow();
@@ -458,3 +462,93 @@ TEST_F(SettingsTest, TheWindowFollowsThePublishedChoicesAndChangesOnlyTheClicked
 }
 
 } // namespace
+
+// The Usage tab shows the owner's figures, each named for a screen reader; its choices are saved
+// once entered, and the history is forgotten only when the question is answered yes.
+TEST_F(SettingsTest, TheUsageTabShowsTheFiguresSavesItsChoicesAndAsksBeforeForgetting)
+{
+    auto history = std::make_shared<MockUsageHistory>();
+    UsageReport report;
+    report.day = {2027, 1, 2};
+    report.monthStart = {2027, 1, 1};
+    report.today = {1'240'000'000, 56'000'000};
+    report.yesterday = {2'000'000, 45'600'000};
+    report.lastSevenDays = {9'870'000'000, 321'000'000};
+    report.thisMonth = {1'242'000'000, 101'600'000};
+    report.lastMonth = {35'400'000'000, 2'100'000'000};
+    report.interfaces = {{"", "wlp2s0", {1'200'000'000, 100'000'000}},
+                         {"", "wwan0", {42'000'000, 1'600'000}}};
+    history->report = report;
+    makeManager();
+    manager->setUsageHistory(history);
+    manager->selectedTab.set(SettingsTab::usage);
+    shown()->show(); // the figures are read when the tab shows
+    refresh();
+    keepScreenshot("usage");
+
+    QStringList names;
+    for (auto* label : shown()->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(shown()) && !label->accessibleName().isEmpty()) {
+            names.push_back(label->accessibleName());
+        }
+    }
+    for (const char* name :
+         {"Today, download: 1.24 GB", "Today, total: 1.3 GB", "Yesterday, upload: 45.6 MB",
+          "Last 7 days, download: 9.87 GB", "Last month, total: 37.5 GB"}) {
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name)))
+            << name << " in " << names.join(QStringLiteral(" | ")).toStdString();
+    }
+    EXPECT_TRUE(texts().contains(QStringLiteral("wwan0: 42 MB down, 1.6 MB up")));
+    EXPECT_TRUE(texts().contains(QStringLiteral("This month began on 1 January.")));
+
+    find<QCheckBox>(QStringLiteral("allowanceWarnings"))->click();
+    auto* allowance = find<QSpinBox>(QStringLiteral("monthlyAllowance"));
+    allowance->setFocus();
+    allowance->selectAll();
+    QTest::keyClicks(allowance, QStringLiteral("20"));
+    refresh();
+    EXPECT_EQ(stored().monthlyAllowance.value(), 50) << "not saved while being typed";
+    QTest::keyClick(allowance, Qt::Key_Return);
+    refresh();
+    EXPECT_TRUE(stored().allowanceWarnings);
+    EXPECT_EQ(stored().monthlyAllowance.value(), 20);
+    find<QSpinBox>(QStringLiteral("usageMonthStartDay"))->setValue(15);
+    find<QCheckBox>(QStringLiteral("countOnlyMeteredConnections"))->click();
+    refresh();
+    EXPECT_EQ(stored().usageMonthStartDay.value(), 15);
+    EXPECT_TRUE(stored().countOnlyMeteredConnections);
+    EXPECT_EQ(coordinator->preferences.get(), stored());
+
+    const auto question = [this]() -> QMessageBox* {
+        refresh();
+        return shown()->findChild<QMessageBox*>(QStringLiteral("forgetUsageQuestion"));
+    };
+    find<QPushButton>(QStringLiteral("forgetUsageHistory"))->click();
+    ASSERT_NE(question(), nullptr);
+    question()->button(QMessageBox::Cancel)->click();
+    EXPECT_EQ(history->forgetCallCount, 0) << "cancelled";
+    EXPECT_EQ(question(), nullptr);
+
+    find<QPushButton>(QStringLiteral("forgetUsageHistory"))->click();
+    ASSERT_NE(question(), nullptr);
+    for (QAbstractButton* button : question()->buttons()) {
+        if (button->text() == QStringLiteral("Forget")) {
+            button->click();
+        }
+    }
+    refresh();
+    EXPECT_EQ(history->forgetCallCount, 1);
+    EXPECT_TRUE(texts().contains(QStringLiteral("0 B")));
+    EXPECT_FALSE(texts().contains(QStringLiteral("1.24 GB")));
+
+    history->forgetError = "the disk is full";
+    find<QPushButton>(QStringLiteral("forgetUsageHistory"))->click();
+    for (QAbstractButton* button : question()->buttons()) {
+        if (button->text() == QStringLiteral("Forget")) {
+            button->click();
+        }
+    }
+    refresh();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("forgetUsageOutcome"))->text(),
+              QStringLiteral("The history cannot be forgotten: the disk is full."));
+}

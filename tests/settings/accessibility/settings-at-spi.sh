@@ -50,6 +50,34 @@ cat > "$scratch/config/nimbrel/preferences.json" << 'JSON'
  "singleDirectionArrowStyle": "withoutArrows"}
 JSON
 
+# A usage history of a known size: today's, yesterday's and the month's figures the Usage tab
+# must read. Without counter marks the running program credits nothing before its own first
+# reading, so only the machine's traffic during the test adds to it (far below the rounding).
+mkdir -p "$scratch/data/nimbrel"
+chmod 700 "$scratch/data/nimbrel"
+/usr/bin/python3 - "$scratch/data/nimbrel/usage.sqlite3" << 'PYTHON'
+import datetime, sqlite3, sys
+today = datetime.date.today()
+yesterday = today - datetime.timedelta(days=1)
+database = sqlite3.connect(sys.argv[1])
+for table in ("hours", "days", "months"):
+    database.execute(f"CREATE TABLE {table} (period TEXT NOT NULL, interface TEXT NOT NULL, "
+                     "download INTEGER NOT NULL, upload INTEGER NOT NULL, "
+                     "PRIMARY KEY (period, interface)) WITHOUT ROWID")
+rows = [(today, "eth9", 1_234_000_000, 5_000_000), (yesterday, "eth9", 2_000_000, 45_600_000)]
+for day, interface, download, upload in rows:
+    database.execute("INSERT INTO hours VALUES (?, ?, ?, ?)",
+                     (f"{day.isoformat()}T10", interface, download, upload))
+    database.execute("INSERT INTO days VALUES (?, ?, ?, ?)",
+                     (day.isoformat(), interface, download, upload))
+    database.execute("INSERT INTO months VALUES (?, ?, ?, ?) ON CONFLICT (period, interface) DO "
+                     "UPDATE SET download = download + excluded.download, "
+                     "upload = upload + excluded.upload",
+                     (day.isoformat()[:7], interface, download, upload))
+database.commit()
+PYTHON
+chmod 600 "$scratch/data/nimbrel/usage.sqlite3"
+
 # Away from the source tree, where the documents would be found whatever the program's place.
 cd "$scratch"
 export DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"

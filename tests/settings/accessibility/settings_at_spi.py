@@ -124,9 +124,10 @@ check(window.get_role() == Atspi.Role.FRAME, "the settings window is a frame, as
 # The tab row: a page-tab list whose selected tab is Preferences.
 tabs = showing(window, Atspi.Role.PAGE_TAB)
 print("tabs:", [(tab.get_name(), states(tab).contains(Atspi.StateType.SELECTED)) for tab in tabs])
-check([tab.get_name() for tab in tabs] == ["Preferences", "Documentation", "About"],
-      "the tab row names the three tabs")
-check([states(tab).contains(Atspi.StateType.SELECTED) for tab in tabs] == [True, False, False],
+check([tab.get_name() for tab in tabs] == ["Preferences", "Usage", "Documentation", "About"],
+      "the tab row names the four tabs")
+check([states(tab).contains(Atspi.StateType.SELECTED) for tab in tabs]
+      == [True, False, False, False],
       "the tab row says Preferences is selected")
 
 # The radio buttons say which are checked: the stored choices.
@@ -248,6 +249,56 @@ if switch is not None:
         check(wait_for(lambda: any(role == Atspi.Role.STATUS_BAR and name == registered
                                    for _, role, name in announced)),
               "the status line's new text is announced (events: %r)" % announced[-5:])
+
+# The Usage tab: its figures read by name, its choices saved, and the history forgotten only once
+# the question is answered.
+def figures():
+    return [node.get_name() for node in showing(window, Atspi.Role.LABEL)
+            if ", download: " in (node.get_name() or "") or ", upload: " in (node.get_name() or "")
+            or ", total: " in (node.get_name() or "")]
+
+
+usage = by_name(tabs, "Usage")
+check(usage is not None, "there is a Usage tab")
+if usage is not None and action_index(usage, "Press") >= 0:
+    usage.do_action(action_index(usage, "Press"))
+    expected = ["Today, download: 1.23 GB", "Today, upload: 5 MB",
+                "Yesterday, upload: 45.6 MB", "Last 7 days, total: 1.29 GB"]
+    check(wait_for(lambda: all(name in figures() for name in expected)),
+          "the Usage tab reads its figures by name (figures: %r)" % figures())
+    metered = by_name(showing(window, Atspi.Role.CHECK_BOX), "Count only metered connections")
+    check(metered is not None and not states(metered).contains(Atspi.StateType.CHECKED),
+          "the metered-only switch is there and says off")
+    if metered is not None and action_index(metered, "Toggle") >= 0:
+        metered.do_action(action_index(metered, "Toggle"))
+        check(wait_for(lambda: stored().get("countOnlyMeteredConnections") is True),
+              "the metered-only choice is saved")
+    start_day = next((node for node in showing(window, Atspi.Role.SPIN_BUTTON)
+                      if node.get_name() == "The month starts on day"), None)
+    check(start_day is not None, "the month's first day is a spin button named for it")
+    forget = by_name(showing(window, Atspi.Role.PUSH_BUTTON), "Forget the history…")
+    check(forget is not None, "there is a button to forget the history")
+    if forget is not None and action_index(forget, "Press") >= 0:
+        forget.do_action(action_index(forget, "Press"))
+
+        def confirm_button():
+            for node in walk(Atspi.get_desktop(0)):
+                if node.get_role() == Atspi.Role.PUSH_BUTTON and node.get_name() == "Forget" \
+                        and states(node).contains(Atspi.StateType.SHOWING):
+                    return node
+            return None
+
+        check(wait_for(lambda: confirm_button() is not None),
+              "forgetting asks first, with a Forget button")
+        check("Today, download: 1.23 GB" in figures(), "nothing is forgotten before the answer")
+        button = confirm_button()
+        if button is not None and action_index(button, "Press") >= 0:
+            button.do_action(action_index(button, "Press"))
+            check(wait_for(lambda: "Today, download: 1.23 GB" not in figures()
+                           and any(name.startswith("Yesterday, upload: ")
+                                   and name.endswith(" B") for name in figures())),
+                  "the figures are forgotten once the question is answered (figures: %r)"
+                  % figures())
 
 # Selecting a tab through its action moves the selection.
 documentation = by_name(tabs, "Documentation")
