@@ -43,8 +43,10 @@ int printUsage(bool json)
         std::fprintf(stderr, "nimbrel-status-line: %s\n", error.c_str());
         return 1;
     }
+    // The month begins on the day the user chose for the allowance.
+    const int monthStartDay = PreferencesStore().getUsageMonthStartDay().value();
     const UsageReport report =
-        UsageReport::read(*database, UsagePeriods::localDate(WallClock::now()));
+        UsageReport::read(*database, UsagePeriods::localDate(WallClock::now()), monthStartDay);
     const std::string text = json ? report.json() : report.table();
     std::fputs(text.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;

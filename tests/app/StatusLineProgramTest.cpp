@@ -3,13 +3,16 @@
 // `nimbrel --status-line` hands over to the nimbrel-status-line program; this runs both for real.
 #include "support/AsyncTesting.h"
 #include "support/TemporaryDirectory.h"
+#include "usage/UsageDatabase.h"
 
+#include <fstream>
 #include <signal.h>
 
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+using namespace nimbrel;
 using nimbrel::testing::runEventLoopUntil;
 using namespace std::chrono_literals;
 
@@ -89,3 +92,55 @@ TEST(StatusLineProgram, RefusesUnknownOptions)
 }
 
 } // namespace
+
+// `--usage --json` counts the month from the day the user chose, as the tooltip does.
+TEST(StatusLineProgram, TheUsageReportsMonthBeginsOnTheChosenDay)
+{
+    const nimbrel::testing::TemporaryDirectory home;
+    const auto dataHome = home.path() / "data";
+    const auto configHome = home.path() / "config";
+    // A megabyte and a day's number of bytes on each of the last 40 days.
+    const LocalDate today = UsagePeriods::localDate(WallClock::now());
+    {
+        std::string error;
+        std::string warning;
+        const auto database =
+            UsageDatabase::open(dataHome / "nimbrel" / "usage.sqlite3", error, warning);
+        ASSERT_NE(database, nullptr) << error;
+        UsageBatch batch;
+        for (int back = 0; back < 40; ++back) {
+            const LocalDate day = today.daysBefore(back);
+            batch.hours[{LocalHour{day, 12}.key(), "eth0"}] = {
+                1'000'000 + static_cast<std::uint64_t>(back), 0};
+        }
+        ASSERT_EQ(database->record(batch, today), std::nullopt);
+    }
+    const auto thisMonth = [&](const std::string& preferences) {
+        std::filesystem::create_directories(configHome / "nimbrel");
+        std::ofstream(configHome / "nimbrel" / "preferences.json") << preferences;
+        QProcess program;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(dataHome));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(configHome));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(NIMBREL_PROGRAM),
+                      {QStringLiteral("--usage"), QStringLiteral("--json")});
+        EXPECT_TRUE(program.waitForFinished(10000));
+        const auto report =
+            nlohmann::json::parse(program.readAllStandardOutput().toStdString(), nullptr, false);
+        return report.is_discarded() ? -1 : report["thisMonth"]["downloadBytes"].get<long long>();
+    };
+    const auto expected = [&](int startDay) {
+        const LocalDate start = UsagePeriods::allowanceMonthStart(today, startDay);
+        long long sum = 0;
+        for (int back = 0; back < 40; ++back) {
+            if (today.daysBefore(back) >= start) {
+                sum += 1'000'000 + back;
+            }
+        }
+        return sum;
+    };
+    EXPECT_EQ(thisMonth("{}"), expected(1));
+    EXPECT_EQ(thisMonth(R"({"usageMonthStartDay": 28})"), expected(28));
+    EXPECT_NE(expected(1), expected(28));
+}
