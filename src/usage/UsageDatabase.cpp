@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 
 namespace nimbrel {
@@ -64,9 +65,10 @@ bool run(QSqlDatabase& database, const char* statement, QSqlError& error)
 }
 
 // Creates the file, readable and writable by its owner alone, and its folder, private too; an
-// existing file is made so.
-bool prepareFile(const std::filesystem::path& file, std::string& error)
+// existing file is made so. `readOnly` tells of a file that is there but cannot be written.
+bool prepareFile(const std::filesystem::path& file, std::string& error, bool& readOnly)
 {
+    readOnly = false;
     std::error_code failure;
     const auto folder = file.parent_path();
     std::filesystem::create_directories(folder.parent_path(), failure);
@@ -80,7 +82,8 @@ bool prepareFile(const std::filesystem::path& file, std::string& error)
     const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) {
         // Read-only places can still be read.
-        if (errno == EROFS || errno == EACCES) {
+        if ((errno == EROFS || errno == EACCES) && ::access(file.c_str(), R_OK) == 0) {
+            readOnly = true;
             return true;
         }
         error = "Cannot open " + file.string() + ": " + std::strerror(errno);
@@ -97,13 +100,23 @@ bool prepareFile(const std::filesystem::path& file, std::string& error)
 enum class Opening { opened, unusable, failed };
 
 Opening openConnection(const QString& connection, const std::filesystem::path& file,
-                       std::chrono::milliseconds lockWait, std::string& error)
+                       std::chrono::milliseconds lockWait, bool readOnly, std::string& error)
 {
     QSqlDatabase database = QSqlDatabase::addDatabase(QString::fromLatin1(driver), connection);
-    database.setDatabaseName(QString::fromStdString(file.string()));
-    // The recorder writes once a minute; a reader that meets its lock waits a moment for it.
-    database.setConnectOptions(
-        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(static_cast<qlonglong>(lockWait.count())));
+    if (readOnly) {
+        // A write-ahead log's readers share an index beside the file, which cannot be made
+        // where nothing can be written. Nobody can change a file that this process cannot (it
+        // is its owner's alone), so it is read as it stands, without the index.
+        database.setDatabaseName(QUrl::fromLocalFile(QString::fromStdString(file.string()))
+                                     .toString(QUrl::FullyEncoded) +
+                                 QStringLiteral("?immutable=1"));
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    } else {
+        database.setDatabaseName(QString::fromStdString(file.string()));
+        // The recorder writes once a minute; a reader that meets its lock waits a moment for it.
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
+                                       .arg(static_cast<qlonglong>(lockWait.count())));
+    }
     if (!database.open()) {
         error = describe(database.lastError());
         return isUnusableFile(database.lastError()) ? Opening::unusable : Opening::failed;
@@ -202,17 +215,19 @@ std::unique_ptr<UsageDatabase> UsageDatabase::open(const std::filesystem::path& 
         return nullptr;
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!prepareFile(file, error)) {
+        bool readOnly = false;
+        if (!prepareFile(file, error, readOnly)) {
             return nullptr;
         }
         const QString connection = uniqueConnectionName();
         std::string problem;
-        const Opening opening = openConnection(connection, file, lockWait, problem);
+        const Opening opening = openConnection(connection, file, lockWait, readOnly, problem);
         if (opening == Opening::opened) {
             return std::unique_ptr<UsageDatabase>(new UsageDatabase(file, connection));
         }
         closeConnection(connection);
-        if (opening == Opening::failed || attempt > 0) {
+        // What cannot be written cannot be set aside either.
+        if (opening == Opening::failed || attempt > 0 || readOnly) {
             error = "Cannot use the usage database " + file.string() + ": " + problem;
             return nullptr;
         }

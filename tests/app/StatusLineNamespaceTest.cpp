@@ -122,6 +122,23 @@ protected:
         ASSERT_TRUE(program.waitForStarted(5000));
     }
 
+    // The same, in a mount namespace of its own where `folder` is mounted read-only.
+    void startStatusLineWithReadOnly(const std::filesystem::path& folder,
+                                     const QStringList& arguments)
+    {
+        program.setProcessEnvironment(environment({}));
+        program.start(QStringLiteral("unshare"),
+                      QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                  QStringLiteral("private"), QStringLiteral("sh"),
+                                  QStringLiteral("-c"),
+                                  QStringLiteral("mount --bind \"$0\" \"$0\" && "
+                                                 "mount -o remount,bind,ro \"$0\" && exec \"$@\""),
+                                  QString::fromStdString(folder.string()),
+                                  QStringLiteral(NIMBREL_STATUS_LINE_PROGRAM)} +
+                          arguments);
+        ASSERT_TRUE(program.waitForStarted(5000));
+    }
+
     // The next JSON line for which `wanted` holds, within `timeout`; the last one read otherwise.
     Json nextLine(const std::function<bool(const Json&)>& wanted, std::chrono::seconds timeout)
     {
@@ -376,7 +393,7 @@ int occurrences(const std::string& text, const std::string& part)
 
 // A usage database that is no database is set aside; one that another process holds locked is
 // left alone. Either way the line goes on printing, and says so once.
-TEST_F(StatusLineNamespaceTest, ABrokenOrLockedDatabaseNeverStopsTheLineAndIsToldOnce)
+TEST_F(StatusLineNamespaceTest, ABrokenLockedOrReadOnlyDatabaseNeverStopsTheLineAndIsToldOnce)
 {
     addPair("veth0", 1);
     ASSERT_TRUE(NetworkNamespace::ip({"route", "add", "default", "via", "10.210.1.2"}));
@@ -384,12 +401,19 @@ TEST_F(StatusLineNamespaceTest, ABrokenOrLockedDatabaseNeverStopsTheLineAndIsTol
     std::filesystem::create_directories(folder);
     const auto file = folder / "usage.sqlite3";
     std::ofstream(file) << std::string(4096, 'x');
+    bool readOnly = false;
+    Json lastMeasured;
     const auto runs = [&] {
-        startStatusLine({QStringLiteral("--json")});
+        if (readOnly) {
+            startStatusLineWithReadOnly(folder, {QStringLiteral("--json")});
+        } else {
+            startStatusLine({QStringLiteral("--json")});
+        }
         for (int line = 0; line < 3; ++line) {
             const Json measured =
                 nextLine([](const Json& l) { return l["interface"] == "veth0"; }, 10s);
             EXPECT_EQ(measured["interface"], "veth0") << "line " << line;
+            lastMeasured = measured;
         }
         program.terminate();
         EXPECT_TRUE(program.waitForFinished(10000));
@@ -415,4 +439,13 @@ TEST_F(StatusLineNamespaceTest, ABrokenOrLockedDatabaseNeverStopsTheLineAndIsTol
         EXPECT_EQ(occurrences(locked, "nimbrel.usage:"), 1) << locked;
         EXPECT_EQ(occurrences(locked, "is not usable"), 0) << "a locked file is not set aside";
     }
+
+    // On a read-only file system: measured all the same, said once, nothing set aside.
+    readOnly = true;
+    // What was stored is still read: the tooltip tells the totals.
+    const std::string unwritable = runs();
+    EXPECT_EQ(occurrences(unwritable, "nimbrel.usage: Cannot record the usage"), 1) << unwritable;
+    EXPECT_EQ(occurrences(unwritable, "nimbrel.usage:"), 1) << unwritable;
+    EXPECT_NE(lastMeasured["tooltip"].get<std::string>().find("This month: "), std::string::npos)
+        << lastMeasured.dump();
 }

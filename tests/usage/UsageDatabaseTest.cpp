@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
@@ -191,4 +193,35 @@ TEST_F(UsageDatabaseTest, ALockedDatabaseRefusesTheWriteUntilItIsFree)
     EXPECT_TRUE(database->days("0000", "9999").empty()) << "nothing of the failed write stays";
     EXPECT_EQ(database->record(traffic(), {2027, 2, 1}), std::nullopt);
     EXPECT_EQ(database->marks(), traffic().marks);
+}
+
+// A file of the first version (before the allowance warnings were kept) keeps its totals and
+// gains the table of warnings when it is opened.
+TEST_F(UsageDatabaseTest, AFirstVersionFileGainsTheWarningsAndKeepsItsTotals)
+{
+    {
+        auto database = open();
+        ASSERT_NE(database, nullptr) << error;
+        ASSERT_EQ(database->record(traffic(), {2027, 2, 1}), std::nullopt);
+    }
+    {
+        QSqlDatabase older =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        older.setDatabaseName(QString::fromStdString(file.string()));
+        ASSERT_TRUE(older.open());
+        QSqlQuery query(older);
+        ASSERT_TRUE(query.exec(QStringLiteral("DROP TABLE warnings")));
+        ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version = 1")));
+        query.finish();
+        older.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    auto database = open();
+    ASSERT_NE(database, nullptr) << error;
+    EXPECT_EQ(database->total({2027, 2, 1}, {2027, 2, 1}), (ByteCounts{36'000, 3'600}));
+    EXPECT_EQ(database->noteAllowanceWarning({2027, 2, 1}, 50'000'000'000, 80), std::nullopt);
+    EXPECT_EQ(database->allowanceWarnings({2027, 2, 1}, 50'000'000'000), std::set<int>{80});
+    EXPECT_TRUE(database->allowanceWarnings({2027, 2, 1}, 60'000'000'000).empty());
+    EXPECT_EQ(database->forgetHistory(), std::nullopt);
+    EXPECT_TRUE(database->allowanceWarnings({2027, 2, 1}, 50'000'000'000).empty());
 }
