@@ -635,6 +635,7 @@ TEST_F(PanelEndToEndTest, TheTrayIconShowsItsToolTipWhereThePointerRests)
     // Under the pointer, wide enough for the title.
     EXPECT_GT(tip->width(), 100);
     EXPECT_LT(std::abs(tip->top() - itemOnScreen()->centre.y()), 60);
+    keepScreenshot("NIMBREL_PANEL_TOOLTIP_SCREENSHOT", 0s);
     ASSERT_TRUE(ScreenDriver::parkPointer());
     EXPECT_TRUE(runEventLoopUntil(
         [&] {

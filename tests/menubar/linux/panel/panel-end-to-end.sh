@@ -11,7 +11,8 @@
 # Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|kde|lxqt|cinnamon|budgie|i3bar|trayer>
 #        <test program> <nimbrel program>
 # With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a screenshot of the screen with the
-# item, and with NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open.
+# item, and with NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open; on a tray,
+# NIMBREL_PANEL_TOOLTIP_SCREENSHOT=<file.png> keeps one with the item's tooltip.
 # Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool is a failure.
 set -euo pipefail
 host=$1
