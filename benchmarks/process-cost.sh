@@ -12,7 +12,9 @@
 # watcher (the tray fallback, which paints the title into the tray). Each records its usage in a
 # data folder of its own, but for one status line and one label path that find the recorder's
 # lock taken and only read the totals ("not recording"): the difference is what recording
-# costs, one write a minute included. The five programs that print lines each print into a
+# costs, one write a minute included. Which of each pair records changes from round to round:
+# a process's place among the others (when it wakes, where its output goes) moves its reading by
+# more than recording does, and over an even number of rounds each place has been both. The five programs that print lines each print into a
 # pipe, as into a bar, read by a `cat` of its own. Each settles for 5 s, then is measured over
 # DURATION seconds (default 60): CPU time and context switches per second over all its threads,
 # resident and proportional memory, threads. ROUNDS rounds (default 2) are printed one by one,
@@ -118,16 +120,27 @@ panel=(env -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$nimbrel"
 # recording" ones find the recorder's lock taken, as every process but the recorder does, and
 # only read the totals.
 for data in line line-quiet watched quiet painted bare; do mkdir -p "$scratch/data/$data/nimbrel"; done
-for data in line-quiet quiet; do
-    # The lock's holder is the measured pid's sibling itself, so that the clean-up ends it.
-    (exec 9> "$scratch/data/$data/nimbrel/usage.sqlite3.lock" && flock 9 && exec sleep infinity) &
-    pids+=($!)
-done
 
+# round SWAP: with SWAP 1, the second status line and the second label path record and the first
+# ones do not; with 0 the other way round.
 round() {
+    local recording="" quiet=", not recording" first_line second_line first_panel second_panel
+    if [ "$1" = 1 ]; then
+        first_line=$quiet second_line=$recording first_panel=$quiet second_panel=$recording
+        locked=(line watched)
+    else
+        first_line=$recording second_line=$quiet first_panel=$recording second_panel=$quiet
+        locked=(line-quiet quiet)
+    fi
+    local holders=() data locked
+    for data in "${locked[@]}"; do
+        (exec 9> "$scratch/data/$data/nimbrel/usage.sqlite3.lock" && flock 9 && exec sleep infinity) &
+        holders+=($!)
+    done
+    pids+=("${holders[@]}")
     local names=("ifstat 1" "minimal sampler" "minimal sampler on Qt's event loop"
-                 "nimbrel --status-line" "nimbrel --status-line, not recording"
-                 "nimbrel, label path" "nimbrel, label path, not recording"
+                 "nimbrel --status-line$first_line" "nimbrel --status-line$second_line"
+                 "nimbrel, label path$first_panel" "nimbrel, label path$second_panel"
                  "nimbrel, painted icon" "nimbrel, tray fallback" "bus daemon, label path"
                  "bus daemon, painted icon" "bus daemon, tray fallback")
     local started=()
@@ -174,8 +187,8 @@ round() {
         rows+=("${names[$i]}|${before[$i]}|$(cpu_ns "${measured[$i]}") $(switches "${measured[$i]}")|$(memory_kib "${measured[$i]}")|$(threads "${measured[$i]}")")
     done
     local titles=$(($(wc -l < "$scratch/lines") - lines_before))
-    for pid in "${started[@]}"; do kill "$pid" 2> /dev/null || true; done
-    for pid in "${started[@]}"; do wait "$pid" 2> /dev/null || true; done
+    for pid in "${started[@]}" "${holders[@]}"; do kill "$pid" 2> /dev/null || true; done
+    for pid in "${started[@]}" "${holders[@]}"; do wait "$pid" 2> /dev/null || true; done
     printf '%s\n' "${rows[@]}" | awk -F'|' -v d="$duration" -v titles="$titles" -v totals="$scratch/cpu" '
         {
             split($2, b, " "); split($3, a, " "); split($4, m, " ")
@@ -241,7 +254,7 @@ startup() {
 for r in $(seq "$rounds"); do
     echo "## Round $r of $rounds: side by side for $duration s"
     echo
-    round
+    round $((r % 2 == 0))
     echo
 done
 # One round's reading moves by more than the differences that matter here; the sum over the
@@ -255,6 +268,9 @@ awk -F'|' '
         print "| Process | CPU × ifstat, all rounds |"
         print "|---|---|"
         for (i = 1; i <= n; i++) printf "| %s | %.2f |\n", order[i], cpu[order[i]] / cpu[order[1]]
+        printf "\nRecording the usage costs the status line %+.1f %% and the label path %+.1f %% of their CPU time.\n",
+               100 * (cpu["nimbrel --status-line"] / cpu["nimbrel --status-line, not recording"] - 1),
+               100 * (cpu["nimbrel, label path"] / cpu["nimbrel, label path, not recording"] - 1)
     }' "$scratch/cpu"
 echo
 echo "## Start-up"

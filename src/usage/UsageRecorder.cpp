@@ -222,10 +222,6 @@ UsageSummary UsageRecorder::summary(int monthStartDay)
     return sum;
 }
 
-} // namespace nimbrel
-
-namespace nimbrel {
-
 std::optional<UsageReport> UsageRecorder::report(int monthStartDay)
 {
     UsageDatabase* stored = database();

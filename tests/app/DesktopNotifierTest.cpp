@@ -20,8 +20,8 @@
 using namespace nimbrel;
 using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::runTask;
-using nimbrel::testing::ScriptedNetworkMonitor;
 using nimbrel::testing::ScopedEnvironment;
+using nimbrel::testing::ScriptedNetworkMonitor;
 using nimbrel::testing::SessionBus;
 using nimbrel::testing::TemporaryDirectory;
 using nimbrel::testing::wifiSnapshot;
