@@ -4,6 +4,9 @@
 
 #include "base/LibDBus.h"
 
+#include <cstdlib>
+#include <sys/stat.h>
+
 #include <QMetaObject>
 
 namespace nimbrel {
@@ -62,8 +65,24 @@ bool appendNotification(const LibDBus& dbus, DBusMessage* message, const std::st
     return append(&arguments, DBUS_TYPE_INT32, &serversDefaultTimeout);
 }
 
+// Whether the session has a bus to ask. Without one libdbus would start a bus daemon of its own
+// for the X display (autolaunch), which no notification server listens on.
+bool sessionBusKnown()
+{
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) {
+        return true;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat status {};
+    return runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &status) == 0 &&
+           S_ISSOCK(status.st_mode);
+}
+
 bool sendNotification(const std::string& title, const std::string& body)
 {
+    if (!sessionBusKnown()) {
+        return false;
+    }
     const auto dbus = LibDBus::load();
     if (!dbus) {
         return false;

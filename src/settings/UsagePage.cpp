@@ -257,12 +257,9 @@ void UsagePage::showFigures()
     const auto report = m_manager.usageReport();
     m_nothingRecorded->setVisible(!report);
     m_table->setVisible(report.has_value());
-    while (QLayoutItem* item = m_interfaces->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     if (!report) {
         m_monthBegan->clear();
+        showInterfaces({});
         return;
     }
     for (const auto& [position, cell] : m_cells) {
@@ -283,17 +280,31 @@ void UsagePage::showFigures()
     m_monthBegan->setText(QStringLiteral("This month began on %1 %2.")
                               .arg(monthStart.day)
                               .arg(monthName(monthStart.month)));
+    QStringList lines;
     for (const UsageRow& row : report->interfaces) {
-        auto* line = TextStyles::label(QStringLiteral("%1: %2 down, %3 up")
-                                           .arg(QString::fromStdString(row.interface),
-                                                amount(row.bytes.downloadBytes),
-                                                amount(row.bytes.uploadBytes)),
-                                       Style::body);
-        m_interfaces->addWidget(line);
+        lines.push_back(QStringLiteral("%1: %2 down, %3 up")
+                            .arg(QString::fromStdString(row.interface),
+                                 amount(row.bytes.downloadBytes), amount(row.bytes.uploadBytes)));
     }
-    if (report->interfaces.empty()) {
-        m_interfaces->addWidget(
-            TextStyles::label(QStringLiteral("Nothing yet."), Style::body, Tone::secondary));
+    if (lines.isEmpty()) {
+        lines.push_back(QStringLiteral("Nothing yet."));
+    }
+    showInterfaces(lines);
+}
+
+void UsagePage::showInterfaces(const QStringList& lines)
+{
+    // Made again only when they change, so that a screen reader reading them keeps its place.
+    if (lines == m_shownInterfaces) {
+        return;
+    }
+    m_shownInterfaces = lines;
+    while (QLayoutItem* item = m_interfaces->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString& line : lines) {
+        m_interfaces->addWidget(TextStyles::label(line, Style::body));
     }
 }
 

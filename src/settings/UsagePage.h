@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include <QStringList>
 #include <QWidget>
 
 class QCheckBox;
@@ -42,6 +43,7 @@ private:
     QWidget* makeChoices();
     void showFigures();
     void showFiguresIfChanged();
+    void showInterfaces(const QStringList& lines);
     void showChoices();
     void askToForget();
     void forget();
@@ -53,6 +55,7 @@ private:
     QWidget* m_table = nullptr;
     QLabel* m_monthBegan = nullptr;
     QVBoxLayout* m_interfaces = nullptr;
+    QStringList m_shownInterfaces;
     QCheckBox* m_warns = nullptr;
     QSpinBox* m_allowance = nullptr;
     QSpinBox* m_monthStartDay = nullptr;
