@@ -102,6 +102,7 @@ public:
     void takeStoredPreferences(const AppPreferences& preferences);
 
     const PanelState& panelState() const override { return m_panelState; }
+    const SpeedHistory& speedHistory() const override { return m_speedHistory; }
 
     // Writes the usage counted since the last write now (before the machine sleeps).
     void flushUsage();
@@ -145,6 +146,8 @@ private:
     std::shared_ptr<NetworkSpeedCalculator> m_speedCalculator;
     std::shared_ptr<DominantDirectionEngine> m_directionEngine;
     std::shared_ptr<UsageRecorder> m_usageRecorder;
+    // Filled from the measurements made anyway; its one writer is publishCalculation.
+    SpeedHistory m_speedHistory;
     std::shared_ptr<DesktopNotifying> m_notifier;
     bool m_allowanceWarningOnItsWay = false;
     std::shared_ptr<ObservationTask> m_pathObservationTask;

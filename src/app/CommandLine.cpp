@@ -54,6 +54,8 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
             line.json = true;
         } else if (argument == "--fixed-width") {
             line.fixedWidth = true;
+        } else if (argument == "--sparkline") {
+            line.sparkline = true;
         } else if (argument == "--interface") {
             nameExpected = true;
         } else if (argument == "--status-line" && program == Program::panel) {
@@ -72,7 +74,7 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
     }
     if (line.usage) {
         for (const auto& [given, option] :
-             {std::pair{line.fixedWidth, "--fixed-width"},
+             {std::pair{line.fixedWidth, "--fixed-width"}, std::pair{line.sparkline, "--sparkline"},
               std::pair{line.interfaceName.has_value(), "--interface"},
               std::pair{line.statusLine && program == Program::panel, "--status-line"}}) {
             if (given) {
@@ -83,6 +85,7 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
     }
     for (const auto& [given, option] :
          {std::pair{line.json, "--json"}, std::pair{line.fixedWidth, "--fixed-width"},
+          std::pair{line.sparkline, "--sparkline"},
           std::pair{line.interfaceName.has_value(), "--interface"}}) {
         if (given && !line.statusLine) {
             return refuse(std::string(option) + " goes with --status-line");
@@ -113,8 +116,8 @@ std::optional<int> CommandLine::answerWithoutRunning(std::FILE* output, std::FIL
 std::string CommandLine::helpText(Program program)
 {
     if (program == Program::panel) {
-        return "Usage: nimbrel [--status-line [--json] [--fixed-width] [--interface NAME]]\n"
-               "               [--usage [--json]] [--help] [--version]\n"
+        return "Usage: nimbrel [--status-line [--json] [--fixed-width] [--sparkline]\n"
+               "               [--interface NAME]] [--usage [--json]] [--help] [--version]\n"
                "\n"
                "Shows how fast data flows through the network connection in use.\n"
                "\n"
@@ -124,6 +127,8 @@ std::string CommandLine::helpText(Program program)
                "                 measurement and path change (for waybar)\n"
                "  --fixed-width  with --status-line: lead each speed with figure spaces\n"
                "                 so that the text keeps its width as digits change\n"
+               "  --sparkline    with --status-line: end the text with the last 8 seconds\n"
+               "                 in block characters\n"
                "  --interface NAME\n"
                "                 with --status-line: measure this interface, whatever the\n"
                "                 route and the settings say\n"
@@ -133,8 +138,9 @@ std::string CommandLine::helpText(Program program)
                "  --help         show this text\n"
                "  --version      show the version\n";
     }
-    return "Usage: nimbrel-status-line [--json] [--fixed-width] [--interface NAME]\n"
-           "                           [--usage [--json]] [--help] [--version]\n"
+    return "Usage: nimbrel-status-line [--json] [--fixed-width] [--sparkline]\n"
+           "                           [--interface NAME] [--usage [--json]] [--help]\n"
+           "                           [--version]\n"
            "\n"
            "Prints how fast data flows through the network connection in use, as a line\n"
            "each time it changes, for terminals, tmux, i3blocks and polybar.\n"
@@ -143,6 +149,7 @@ std::string CommandLine::helpText(Program program)
            "                 change (for waybar)\n"
            "  --fixed-width  lead each speed with figure spaces so that the text keeps\n"
            "                 its width as digits change\n"
+           "  --sparkline    end the text with the last 8 seconds in block characters\n"
            "  --interface NAME\n"
            "                 measure this interface, whatever the route and the settings\n"
            "                 say\n"

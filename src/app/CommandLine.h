@@ -21,6 +21,8 @@ struct CommandLine {
     bool statusLine = false;
     bool json = false;
     bool fixedWidth = false;
+    // --sparkline: the text ends with the last seconds in block characters.
+    bool sparkline = false;
     // --usage: print the stored usage and end.
     bool usage = false;
     // --interface NAME: the interface measured in this run, whatever the preferences say.

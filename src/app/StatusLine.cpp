@@ -3,6 +3,7 @@
 #include "StatusLine.h"
 
 #include "base/WriteAll.h"
+#include "formatting/Sparkline.h"
 #include "menubar/MenuBarRenderer.h"
 #include "menubar/MenuBarTooltip.h"
 
@@ -91,7 +92,10 @@ void StatusLine::emitLine(const PanelState& state)
     if (m_format == Format::plain) {
         const MenuBarContent content = MenuBarContentBuilder::build(state);
         std::string title =
-            MenuBarRenderer::renderPlainText(m_fixedWidth ? content.padded() : content);
+            MenuBarRenderer::renderPlainText(m_options.fixedWidth ? content.padded() : content);
+        if (m_options.sparkline) {
+            title += ' ' + sparkline(state, m_coordinator.speedHistory());
+        }
         title += '\n';
         if (title != m_lastLine) {
             m_lastLine = std::move(title);
@@ -102,7 +106,7 @@ void StatusLine::emitLine(const PanelState& state)
     const bool newMeasurement =
         state.latestMeasurement && state.latestMeasurement != m_lastMeasurement;
     const bool pathChanged = state.pathState != m_lastPathState;
-    std::string line = jsonLine(state, m_fixedWidth);
+    std::string line = jsonLine(state, m_coordinator.speedHistory(), m_options);
     line += '\n';
     m_lastMeasurement = state.latestMeasurement;
     // Every new measurement and every path change; otherwise only when the line itself changed.
@@ -113,7 +117,30 @@ void StatusLine::emitLine(const PanelState& state)
     }
 }
 
-std::string StatusLine::jsonLine(const PanelState& state, bool fixedWidth)
+std::string StatusLine::sparkline(const PanelState& state, const SpeedHistory& history)
+{
+    NetworkDirection direction = NetworkDirection::download;
+    switch (state.preferences.displayMode) {
+    case DisplayMode::bothDirections:
+        break;
+    case DisplayMode::singleDirectionManual:
+        direction = state.preferences.manualDirection;
+        break;
+    case DisplayMode::singleDirectionAutomatic:
+        direction = state.dominantDirection;
+        break;
+    }
+    // Counted back from the latest measurement; without one (no path), all gaps.
+    std::vector<std::optional<SpeedSample>> slots(Sparkline::seconds);
+    if (state.isMeasuring() && state.latestMeasurement) {
+        slots = history.lastSeconds(state.latestMeasurement->monotonicTimeNanoseconds(),
+                                    Sparkline::seconds);
+    }
+    return Sparkline::render(slots, direction);
+}
+
+std::string StatusLine::jsonLine(const PanelState& state, const SpeedHistory& history,
+                                 StatusLineOptions options)
 {
     const MenuBarContent content = MenuBarContentBuilder::build(state);
     const std::string title = MenuBarRenderer::renderPlainText(content);
@@ -122,7 +149,13 @@ std::string StatusLine::jsonLine(const PanelState& state, bool fixedWidth)
     const bool measured = content.isConnected && measurement.has_value();
 
     Json line = Json::object();
-    line["text"] = fixedWidth ? MenuBarRenderer::renderPlainText(content.padded()) : title;
+    const std::string recent = sparkline(state, history);
+    std::string text =
+        options.fixedWidth ? MenuBarRenderer::renderPlainText(content.padded()) : title;
+    if (options.sparkline) {
+        text += ' ' + recent;
+    }
+    line["text"] = text;
     // The tooltip keeps the plain title: it is read, not laid out beside other blocks.
     line["tooltip"] = MenuBarTooltip::text(title, content.isConnected, interface,
                                            state.requestedInterface, state.usage);
@@ -132,6 +165,8 @@ std::string StatusLine::jsonLine(const PanelState& state, bool fixedWidth)
     line["interface"] = interface ? Json(*interface) : Json(nullptr);
     // The numbers above are always bytes per second; this is what "text" counts in.
     line["unit"] = rawValue(state.preferences.speedUnit);
+    // The last seconds in block characters, for bars that lay it out on their own.
+    line["sparkline"] = recent;
     return line.dump();
 }
 

@@ -17,6 +17,14 @@ class QSocketNotifier;
 
 namespace nimbrel {
 
+// How the status line's text is laid out.
+struct StatusLineOptions {
+    // Each speed led by figure spaces to the widest speed's length.
+    bool fixedWidth = false;
+    // The text ends with the last seconds as a sparkline.
+    bool sparkline = false;
+};
+
 // The title as lines of text, for terminals and tiling-window-manager bars: the plain title each
 // time it changes, or, as JSON, one object per line for every new measurement and every path
 // change (waybar reads "text", "tooltip" and "class").
@@ -38,10 +46,16 @@ public:
     void setOnOutputClosed(std::function<void()> handler) { m_onOutputClosed = std::move(handler); }
     // Each speed of the text led by figure spaces to the widest speed's length, so that a bar's
     // block keeps its width as the digits change. Before start.
-    void setFixedWidth(bool fixedWidth) { m_fixedWidth = fixedWidth; }
+    void setFixedWidth(bool fixedWidth) { m_options.fixedWidth = fixedWidth; }
+    // The text ends with the last seconds as a sparkline. Before start.
+    void setSparkline(bool sparkline) { m_options.sparkline = sparkline; }
 
-    // The JSON object for one published state.
-    static std::string jsonLine(const PanelState& state, bool fixedWidth = false);
+    // The JSON object for one published state and the history it ends.
+    static std::string jsonLine(const PanelState& state, const SpeedHistory& history,
+                                StatusLineOptions options = {});
+    // The last seconds of the direction the title follows: download, the chosen one in the
+    // manual mode, the dominant one in the automatic mode. Gaps where nothing was measured.
+    static std::string sparkline(const PanelState& state, const SpeedHistory& history);
 
 private:
     void watchForClosedPipe();
@@ -56,7 +70,7 @@ private:
     std::FILE* const m_output;
     std::function<void()> m_onOutputClosed;
     QMetaObject::Connection m_subscription;
-    bool m_fixedWidth = false;
+    StatusLineOptions m_options;
     bool m_closed = false;
     bool m_firstLinePrinted = false;
     // With its newline, as written.

@@ -94,6 +94,7 @@ int main(int argc, char** argv)
         std::make_shared<PreferencesStore>(),
         [&](const AppPreferences& preferences) { coordinator.takeStoredPreferences(preferences); });
     statusLine.setFixedWidth(line.fixedWidth);
+    statusLine.setSparkline(line.sparkline);
     statusLine.setOnOutputClosed(quit);
     statusLine.start();
     coordinator.start();

@@ -150,6 +150,9 @@ int execStatusLine(const CommandLine& line)
     if (line.fixedWidth) {
         options.emplace_back("--fixed-width");
     }
+    if (line.sparkline) {
+        options.emplace_back("--sparkline");
+    }
     if (line.interfaceName) {
         options.emplace_back("--interface=" + *line.interfaceName);
     }

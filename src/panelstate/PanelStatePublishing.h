@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PanelState.h"
+#include "measurement/SpeedHistory.h"
 
 #include <QObject>
 
@@ -17,6 +18,9 @@ public:
     using QObject::QObject;
 
     virtual const PanelState& panelState() const = 0;
+    // The measurements of the last hour; the newest is the state's latest measurement, added
+    // before the state that holds it is announced.
+    virtual const SpeedHistory& speedHistory() const = 0;
 
 Q_SIGNALS:
     // After the value has been stored, once for every change.

@@ -30,6 +30,7 @@ TEST(CommandLine, BothProgramsReadTheSameOptionsAndRefuseTheRest)
         bool statusLine;
         bool json;
         bool fixedWidth = false;
+        bool sparkline = false;
     };
     const std::vector<Case> cases{
         {Program::panel, {}, Action::run, false, false},
@@ -52,6 +53,9 @@ TEST(CommandLine, BothProgramsReadTheSameOptionsAndRefuseTheRest)
         {Program::panel, {"--status-line", "--fixed-width"}, Action::run, true, false, true},
         {Program::panel, {"--fixed-width"}, Action::refuse, false, false, true},
         {Program::statusLine, {"--fixed-width", "--json"}, Action::run, true, true, true},
+        {Program::panel, {"--status-line", "--sparkline"}, Action::run, true, false, false, true},
+        {Program::panel, {"--sparkline"}, Action::refuse, false, false},
+        {Program::statusLine, {"--sparkline", "--json"}, Action::run, true, true, false, true},
     };
     for (const Case& c : cases) {
         std::string shown = std::string(CommandLine::name(c.program));
@@ -66,6 +70,7 @@ TEST(CommandLine, BothProgramsReadTheSameOptionsAndRefuseTheRest)
             EXPECT_EQ(line.statusLine, c.statusLine);
             EXPECT_EQ(line.json, c.json);
             EXPECT_EQ(line.fixedWidth, c.fixedWidth);
+            EXPECT_EQ(line.sparkline, c.sparkline);
         }
     }
 }
@@ -87,6 +92,7 @@ TEST(CommandLine, UsageTakesOnlyJson)
         {Program::statusLine, {"--usage", "--json"}, true, true},
         {Program::panel, {"--usage", "--status-line"}, false},
         {Program::panel, {"--usage", "--fixed-width"}, false},
+        {Program::statusLine, {"--usage", "--sparkline"}, false},
         {Program::statusLine, {"--usage", "--interface", "eth0"}, false},
     };
     for (const Case& c : cases) {

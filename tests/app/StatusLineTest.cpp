@@ -81,14 +81,76 @@ TEST(StatusLine, JsonForEveryMeasurementAndPathChange)
     EXPECT_EQ(measured["downloadBytesPerSecond"], 1500.0);
     EXPECT_EQ(measured["uploadBytesPerSecond"], 2'450'000.0);
     EXPECT_EQ(measured["interface"], "en0");
+    EXPECT_EQ(measured["sparkline"], "      ██") << "two seconds of download, alike";
     // Two measurements with the same speeds still give two lines.
-    EXPECT_EQ(lines.at(lines.size() - 3), lines.at(lines.size() - 2));
+    Json first = Json::parse(lines.at(lines.size() - 3));
+    first.erase("sparkline");
+    Json second = measured;
+    second.erase("sparkline");
+    EXPECT_EQ(first, second);
 
     const Json disconnected = Json::parse(lines.back());
     EXPECT_EQ(disconnected["class"], "disconnected");
     EXPECT_EQ(disconnected["text"], "↓ 0 KB/s    ↑ 0 KB/s");
     EXPECT_EQ(disconnected["interface"], nullptr);
     EXPECT_EQ(disconnected["downloadBytesPerSecond"], 0.0);
+    EXPECT_EQ(disconnected["sparkline"], "        ") << "nothing measured: all gaps";
+}
+
+// The sparkline follows the direction the title shows, counts back from the latest measurement
+// with a gap for each second without one, and ends the text with --sparkline.
+TEST(StatusLine, TheSparklineFollowsTheShownDirectionAndEndsTheTextWhenAsked)
+{
+    struct Case {
+        const char* name;
+        DisplayMode mode;
+        NetworkDirection manual;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"both directions: download", DisplayMode::bothDirections, NetworkDirection::upload,
+         "▂▄▇█ ▁██"},
+        {"manual: the chosen one", DisplayMode::singleDirectionManual, NetworkDirection::upload,
+         "████ ▁▂▂"},
+        {"automatic: the dominant one", DisplayMode::singleDirectionAutomatic,
+         NetworkDirection::download, "████ ▁▂▂"},
+    };
+    // Seconds 1–4 measured (download rising, upload steady), 5 missing, 6–8 measured.
+    const std::pair<std::uint64_t, std::pair<double, double>> readings[] = {
+        {1, {100, 9'000}}, {2, {300, 9'000}}, {3, {600, 9'000}}, {4, {800, 9'000}},
+        {6, {0, 0}},       {7, {800, 10}},    {8, {800, 10}}};
+    for (const Case& c : cases) {
+        ScriptedPanelState coordinator;
+        AppPreferences preferences;
+        preferences.displayMode = c.mode;
+        preferences.manualDirection = c.manual;
+        for (const auto& [second, speeds] : readings) {
+            PanelState state =
+                ScriptedPanelState::measuring(speeds.first, speeds.second, second, preferences);
+            state.dominantDirection = NetworkDirection::upload;
+            coordinator.publish(state);
+        }
+        EXPECT_EQ(StatusLine::sparkline(coordinator.panelState(), coordinator.speedHistory()),
+                  c.expected)
+            << c.name;
+    }
+
+    ScriptedPanelState coordinator;
+    for (const std::uint64_t second : {1, 2}) {
+        coordinator.publish(ScriptedPanelState::measuring(1500, 2'450'000, second));
+    }
+    const Json json = Json::parse(StatusLine::jsonLine(
+        coordinator.panelState(), coordinator.speedHistory(), {.sparkline = true}));
+    EXPECT_EQ(json["text"], "↓ 1.5 KB/s    ↑ 2.45 MB/s       ██");
+    EXPECT_EQ(json["sparkline"], "      ██");
+    Fixture f;
+    StatusLine plain(f.coordinator, StatusLine::Format::plain, f.output);
+    plain.setSparkline(true);
+    plain.start(0ms);
+    settle();
+    f.measureTwiceAlike();
+    EXPECT_EQ(linesOf(f.output).back(), "↓ 1.5 KB/s    ↑ 2.45 MB/s       ██")
+        << "a new second is a new line, even at the same speeds";
 }
 
 TEST(StatusLine, TheFirstLineWaitsForAConnectionOrTheMonitorsSilence)
@@ -174,7 +236,8 @@ TEST(StatusLine, UnitsAndFixedWidth)
         settle();
         EXPECT_EQ(linesOf(f.output).back(), c.text);
 
-        const Json json = Json::parse(StatusLine::jsonLine(state, c.fixedWidth));
+        const Json json =
+            Json::parse(StatusLine::jsonLine(state, SpeedHistory(), {.fixedWidth = c.fixedWidth}));
         EXPECT_EQ(json["text"], c.text);
         EXPECT_EQ(json["unit"], rawValue(c.unit));
         EXPECT_EQ(json["tooltip"].get<std::string>().find(space), std::string::npos);

@@ -12,10 +12,15 @@ namespace nimbrel::testing {
 class ScriptedPanelState : public PanelStatePublishing {
 public:
     const PanelState& panelState() const override { return m_state; }
+    const SpeedHistory& speedHistory() const override { return m_history; }
 
+    // Its measurement joins the history, as the coordinator's do.
     void publish(PanelState state)
     {
         const bool preferencesChange = state.preferences != m_state.preferences;
+        if (state.latestMeasurement && state.latestMeasurement != m_state.latestMeasurement) {
+            m_history.append(*state.latestMeasurement);
+        }
         m_state = std::move(state);
         Q_EMIT panelStateChanged(m_state);
         if (preferencesChange) {
@@ -44,6 +49,7 @@ public:
 
 private:
     PanelState m_state;
+    SpeedHistory m_history;
 };
 
 } // namespace nimbrel::testing
