@@ -14,10 +14,11 @@ set(floor_loginitems 4)
 set(floor_offlinedocs 4)
 set(floor_panelstate 4)
 set(floor_menubar 5)
+set(floor_activity 5)
 set(floor_settings 6)
 set(floor_app 7)
 set(folders base measurement formatting preferences network usage loginitems offlinedocs
-    panelstate menubar settings app)
+    panelstate menubar activity settings app)
 
 set(faults "")
 file(GLOB children RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
