@@ -36,11 +36,18 @@ void AppDelegate::applicationDidFinishLaunching()
         }
     });
     m_settingsManager->setUsageHistory(m_coordinator);
+    m_activityWindowManager =
+        std::make_unique<ActivityWindowManager>(*m_coordinator, m_coordinator);
     m_menuBarManager = std::make_unique<MenuBarManager>(m_coordinator, m_statusItems);
     QPointer<AppDelegate> self(this);
     m_menuBarManager->onOpenSettings = [self] {
         if (self) {
             self->showSettingsWindow();
+        }
+    };
+    m_menuBarManager->onOpenActivity = [self] {
+        if (self) {
+            self->showActivityWindow();
         }
     };
     m_menuBarManager->onQuit = [self] {
@@ -77,6 +84,13 @@ void AppDelegate::showSettingsWindow()
     }
 }
 
+void AppDelegate::showActivityWindow()
+{
+    if (m_activityWindowManager) {
+        m_activityWindowManager->showActivityWindow();
+    }
+}
+
 void AppDelegate::requestQuit()
 {
     if (m_quitting) {
@@ -91,6 +105,9 @@ QCoro::Task<> AppDelegate::quitSequence()
     QPointer<AppDelegate> self(this);
     if (m_settingsManager) {
         m_settingsManager->closeSettingsWindow();
+    }
+    if (m_activityWindowManager) {
+        m_activityWindowManager->closeActivityWindow();
     }
     if (m_menuBarManager) {
         m_menuBarManager->stop();

@@ -4,6 +4,7 @@
 
 #include "ApplicationCoordinator.h"
 #include "SleepNotifier.h"
+#include "activity/ActivityWindowManager.h"
 #include "loginitems/LoginItemManager.h"
 #include "menubar/MenuBarManager.h"
 #include "preferences/PreferencesFileWatcher.h"
@@ -31,7 +32,9 @@ public:
     // Once the application runs: the status item appears at once, then measuring starts.
     void applicationDidFinishLaunching();
     void showSettingsWindow();
+    void showActivityWindow();
     SettingsManager* settingsManager() const { return m_settingsManager.get(); }
+    ActivityWindowManager* activityWindowManager() const { return m_activityWindowManager.get(); }
     // Quits after the measurement has stopped; later calls are ignored.
     void requestQuit();
 
@@ -46,6 +49,7 @@ private:
     // Preferences saved by another Nimbrel process (or edited by hand) apply at once.
     std::unique_ptr<PreferencesFileWatcher> m_preferencesWatcher;
     std::unique_ptr<SettingsManager> m_settingsManager;
+    std::unique_ptr<ActivityWindowManager> m_activityWindowManager;
     // The usage is written before the machine sleeps, in case it never wakes.
     std::unique_ptr<SleepNotifier> m_sleepNotifier;
     bool m_quitting = false;

@@ -178,7 +178,7 @@ void ApplicationCoordinator::publishCalculation(const SpeedCalculationResult& re
     if (const auto measurement = result.measurement()) {
         dominantDirection.set(m_directionEngine->evaluate(*measurement).direction);
         latestMeasurement.set(measurement);
-        m_speedHistory.append(*measurement);
+        m_speedHistory.append(*measurement, bootTimeNowNanoseconds());
         return;
     }
     latestMeasurement.set(std::nullopt);

@@ -60,6 +60,8 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
             nameExpected = true;
         } else if (argument == "--status-line" && program == Program::panel) {
             line.statusLine = true;
+        } else if (argument == "--activity" && program == Program::panel) {
+            line.activity = true;
         } else if (argument == "--usage") {
             line.usage = true;
         } else {
@@ -71,6 +73,10 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
     }
     if (line.interfaceName && !NetworkInterface::isValidName(*line.interfaceName)) {
         return refuse("\"" + *line.interfaceName + "\" is not an interface name");
+    }
+    if (line.activity && (line.statusLine || line.usage)) {
+        return refuse(std::string("--activity does not go with ") +
+                      (line.usage ? "--usage" : "--status-line"));
     }
     if (line.usage) {
         for (const auto& [given, option] :
@@ -117,7 +123,8 @@ std::string CommandLine::helpText(Program program)
 {
     if (program == Program::panel) {
         return "Usage: nimbrel [--status-line [--json] [--fixed-width] [--sparkline]\n"
-               "               [--interface NAME]] [--usage [--json]] [--help] [--version]\n"
+               "               [--interface NAME]] [--activity] [--usage [--json]] [--help]\n"
+               "               [--version]\n"
                "\n"
                "Shows how fast data flows through the network connection in use.\n"
                "\n"
@@ -132,6 +139,8 @@ std::string CommandLine::helpText(Program program)
                "  --interface NAME\n"
                "                 with --status-line: measure this interface, whatever the\n"
                "                 route and the settings say\n"
+               "  --activity     open the activity window (of the Nimbrel already running,\n"
+               "                 if there is one)\n"
                "  --usage        print how much was used today, yesterday, in the last 7\n"
                "                 days, this month and last month (with --json, as one\n"
                "                 JSON object)\n"

@@ -23,6 +23,8 @@ struct CommandLine {
     bool fixedWidth = false;
     // --sparkline: the text ends with the last seconds in block characters.
     bool sparkline = false;
+    // --activity: open the activity window, of the running panel if there is one.
+    bool activity = false;
     // --usage: print the stored usage and end.
     bool usage = false;
     // --interface NAME: the interface measured in this run, whatever the preferences say.

@@ -53,12 +53,16 @@ SingleInstance::Claim SingleInstance::claim()
     return Claim::alreadyRunning;
 }
 
-bool SingleInstance::activateRunningInstance()
+bool SingleInstance::activateRunningInstance(const QString& action)
 {
-    auto call = QDBusMessage::createMethodCall(busName, objectPath,
-                                               QStringLiteral("org.freedesktop.Application"),
-                                               QStringLiteral("Activate"));
-    call << QVariantMap{};
+    auto call = QDBusMessage::createMethodCall(
+        busName, objectPath, QStringLiteral("org.freedesktop.Application"),
+        action.isEmpty() ? QStringLiteral("Activate") : QStringLiteral("ActivateAction"));
+    if (action.isEmpty()) {
+        call << QVariantMap{};
+    } else {
+        call << action << QVariantList{} << QVariantMap{};
+    }
     const QDBusMessage reply = m_connection.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         qCWarning(AppLogger::lifecycle())
@@ -68,17 +72,38 @@ bool SingleInstance::activateRunningInstance()
     return true;
 }
 
-void SingleInstance::Activate(const QVariantMap&)
+bool SingleInstance::fromThisUser()
 {
     if (calledFromDBus()) {
         const auto uid = m_connection.interface()->serviceUid(message().service());
         if (!uid.isValid() || uid.value() != ::getuid()) {
             sendErrorReply(QDBusError::AccessDenied,
                            QStringLiteral("Only the user who runs Nimbrel may activate it"));
-            return;
+            return false;
         }
     }
-    Q_EMIT activated();
+    return true;
+}
+
+void SingleInstance::Activate(const QVariantMap&)
+{
+    if (fromThisUser()) {
+        Q_EMIT activated();
+    }
+}
+
+void SingleInstance::ActivateAction(const QString& action, const QVariantList&, const QVariantMap&)
+{
+    if (!fromThisUser()) {
+        return;
+    }
+    if (action == QLatin1String("activity")) {
+        Q_EMIT activityRequested();
+        return;
+    }
+    if (calledFromDBus()) {
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No such action: ") + action);
+    }
 }
 
 } // namespace nimbrel

@@ -130,11 +130,11 @@ std::string StatusLine::sparkline(const PanelState& state, const SpeedHistory& h
         direction = state.dominantDirection;
         break;
     }
-    // Counted back from the latest measurement; without one (no path), all gaps.
+    // Counted back from the latest measurement, the history's newest; without one (no path),
+    // all gaps.
     std::vector<std::optional<SpeedSample>> slots(Sparkline::seconds);
-    if (state.isMeasuring() && state.latestMeasurement) {
-        slots = history.lastSeconds(state.latestMeasurement->monotonicTimeNanoseconds(),
-                                    Sparkline::seconds);
+    if (state.isMeasuring() && state.latestMeasurement && !history.empty()) {
+        slots = history.lastSeconds(history.newest().bootTimeNanoseconds, Sparkline::seconds);
     }
     return Sparkline::render(slots, direction);
 }

@@ -83,7 +83,7 @@ private:
     QtMessageHandler m_previous;
 };
 
-int runPanel(int argc, char** argv)
+int runPanel(int argc, char** argv, const CommandLine& line)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         std::fputs("nimbrel: no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set); "
@@ -111,8 +111,12 @@ int runPanel(int argc, char** argv)
     SingleInstance instance;
     switch (instance.claim()) {
     case SingleInstance::Claim::alreadyRunning:
-        // Nimbrel already runs in this session: show its settings instead of a second item.
-        return instance.activateRunningInstance() ? 0 : 1;
+        // Nimbrel already runs in this session: show its settings (or its activity) instead of a
+        // second item.
+        return instance.activateRunningInstance(line.activity ? QStringLiteral("activity")
+                                                              : QString())
+                   ? 0
+                   : 1;
     case SingleInstance::Claim::noBus:
     case SingleInstance::Claim::first:
         break;
@@ -122,8 +126,13 @@ int runPanel(int argc, char** argv)
     AppDelegate delegate(coordinator);
     QObject::connect(&instance, &SingleInstance::activated, &delegate,
                      &AppDelegate::showSettingsWindow);
+    QObject::connect(&instance, &SingleInstance::activityRequested, &delegate,
+                     &AppDelegate::showActivityWindow);
     QuitSignals signals([&](int) { delegate.requestQuit(); });
     delegate.applicationDidFinishLaunching();
+    if (line.activity) {
+        delegate.showActivityWindow();
+    }
     return application.exec();
 }
 
@@ -176,5 +185,5 @@ int main(int argc, char** argv)
     if (const auto status = line.answerWithoutRunning(stdout, stderr)) {
         return *status;
     }
-    return line.statusLine || line.usage ? execStatusLine(line) : runPanel(argc, argv);
+    return line.statusLine || line.usage ? execStatusLine(line) : runPanel(argc, argv, line);
 }

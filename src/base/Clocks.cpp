@@ -14,4 +14,12 @@ std::uint64_t monotonicNowNanoseconds()
            static_cast<std::uint64_t>(now.tv_nsec);
 }
 
+std::uint64_t bootTimeNowNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000ULL +
+           static_cast<std::uint64_t>(now.tv_nsec);
+}
+
 } // namespace nimbrel

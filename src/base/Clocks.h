@@ -12,5 +12,8 @@ using WallClock = std::chrono::system_clock;
 // Nanoseconds on CLOCK_MONOTONIC: steady, and paused while the machine sleeps, so a suspend shows
 // up as one long interval instead of a burst of traffic.
 std::uint64_t monotonicNowNanoseconds();
+// Nanoseconds on CLOCK_BOOTTIME: steady, and running on while the machine sleeps, so a time line
+// drawn on it shows a suspend as the gap it was.
+std::uint64_t bootTimeNowNanoseconds();
 
 } // namespace nimbrel

@@ -22,10 +22,10 @@ std::string_view SpeedSample::interfaceName() const
 
 SpeedHistory::SpeedHistory() : m_samples(capacity) {}
 
-void SpeedHistory::append(const SpeedMeasurement& measurement)
+void SpeedHistory::append(const SpeedMeasurement& measurement, std::uint64_t bootTimeNanoseconds)
 {
     SpeedSample sample;
-    sample.monotonicTimeNanoseconds = measurement.monotonicTimeNanoseconds();
+    sample.bootTimeNanoseconds = bootTimeNanoseconds;
     sample.downloadBytesPerSecond = measurement.downloadBytesPerSecond();
     sample.uploadBytesPerSecond = measurement.uploadBytesPerSecond();
     if (const auto& interface = measurement.interface()) {
@@ -60,11 +60,11 @@ std::vector<std::optional<SpeedSample>> SpeedHistory::lastSeconds(std::uint64_t 
     // Newest first, until the samples are older than the span.
     for (std::size_t back = 0; back < m_size; ++back) {
         const SpeedSample& sample = at(m_size - 1 - back);
-        if (sample.monotonicTimeNanoseconds > nowNanoseconds) {
+        if (sample.bootTimeNanoseconds > nowNanoseconds) {
             continue;
         }
         const std::uint64_t age =
-            (nowNanoseconds - sample.monotonicTimeNanoseconds + second / 2) / second;
+            (nowNanoseconds - sample.bootTimeNanoseconds + second / 2) / second;
         if (age >= seconds) {
             break;
         }

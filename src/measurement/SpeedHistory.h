@@ -16,8 +16,8 @@ namespace nimbrel {
 
 // One measurement as the history keeps it.
 struct SpeedSample {
-    // The measurement's instant, on the monotonic clock.
-    std::uint64_t monotonicTimeNanoseconds = 0;
+    // When it was taken, on the boot clock (which runs on through a suspend).
+    std::uint64_t bootTimeNanoseconds = 0;
     double downloadBytesPerSecond = 0;
     double uploadBytesPerSecond = 0;
     // The measured interface's name (the kernel's names are shorter than this).
@@ -35,21 +35,24 @@ struct SpeedSample {
 
 // The measurements of the last hour, one a second, in a ring of fixed size: 3600 samples of 40
 // bytes, about 140 KB, whatever runs. Seconds without a measurement (no path, a suspend, a new
-// interface's first second) hold none, and read back as gaps.
+// interface's first second) hold none, and read back as gaps: samples are placed on the boot
+// clock, on which a suspend lasts as long as it did.
 class SpeedHistory {
 public:
     static constexpr std::size_t capacity = 3600;
 
     SpeedHistory();
 
-    void append(const SpeedMeasurement& measurement);
+    // Taken at `bootTimeNanoseconds`.
+    void append(const SpeedMeasurement& measurement, std::uint64_t bootTimeNanoseconds);
     void append(const SpeedSample& sample);
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
     const SpeedSample& newest() const;
 
-    // The last `seconds` seconds before `nowNanoseconds`, one slot a second, oldest first: the
+    // The last `seconds` seconds before `nowNanoseconds` (boot clock), one slot a second, oldest
+    // first: the
     // sample taken in that second, or nothing. A sample belongs to the second its instant is
     // nearest to, counted back from now, so that the small lateness of each tick keeps one
     // sample a slot.

@@ -35,6 +35,11 @@ void MenuBarManager::start()
                 }
             },
             [self] {
+                if (self && self->onOpenActivity) {
+                    self->onOpenActivity();
+                }
+            },
+            [self] {
                 if (self) {
                     self->handleQuitAction();
                 }

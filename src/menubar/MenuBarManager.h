@@ -36,8 +36,10 @@ public:
     void handleSettingsAction();
     void handleQuitAction();
 
-    // How "Settings..." opens the settings window, and how "Quit Nimbrel" asks to quit.
+    // How "Settings..." opens the settings window, "Network Activity..." the activity window,
+    // and how "Quit Nimbrel" asks to quit.
     std::function<void()> onOpenSettings;
+    std::function<void()> onOpenActivity;
     std::function<void()> onQuit;
 
     StatusItemPresenting* statusItem() const { return m_statusItem.get(); }

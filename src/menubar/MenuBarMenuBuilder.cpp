@@ -7,6 +7,7 @@
 namespace nimbrel {
 
 MenuModel MenuBarMenuBuilder::buildMenu(std::function<void()> settingsAction,
+                                        std::function<void()> activityAction,
                                         std::function<void()> quitAction)
 {
     using Kind = MenuModel::Item::Kind;
@@ -14,6 +15,7 @@ MenuModel MenuBarMenuBuilder::buildMenu(std::function<void()> settingsAction,
         std::string(AppConfiguration::appName),
         {
             {Kind::action, "Settings...", ",", std::move(settingsAction)},
+            {Kind::action, "Network Activity...", {}, std::move(activityAction)},
             {Kind::separator, {}, {}, {}},
             {Kind::action, "Quit " + std::string(AppConfiguration::appName), "q",
              std::move(quitAction)},

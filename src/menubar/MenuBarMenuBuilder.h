@@ -26,9 +26,10 @@ struct MenuModel {
 struct MenuBarMenuBuilder {
     MenuBarMenuBuilder() = delete;
 
-    // "Settings..." (Control+,), a separator and "Quit Nimbrel" (Control+Q), under the
-    // application's name.
+    // "Settings..." (Control+,), "Network Activity...", a separator and "Quit Nimbrel"
+    // (Control+Q), under the application's name.
     static MenuModel buildMenu(std::function<void()> settingsAction,
+                               std::function<void()> activityAction,
                                std::function<void()> quitAction);
 };
 

@@ -67,7 +67,8 @@ TEST(ActivitySummary, PeakAndAverageOfTheMeasuredSecondsAndTheirDescription)
         // A steady 1 MB/s down and 100 KB/s up, with one burst of 12.3 MB/s down.
         const double download = s == 2000 ? 12'300'000 : 1'000'000;
         history.append(SpeedMeasurement(NetworkSpeed(download), NetworkSpeed(100'000), 1.0,
-                                        s * second, std::nullopt));
+                                        s * second, std::nullopt),
+                       s * second);
     }
     const auto hour = ActivitySummary::of(history.lastSeconds(3600 * second, 3600));
     EXPECT_EQ(hour.measuredSeconds, 3500u);

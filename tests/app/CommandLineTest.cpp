@@ -152,3 +152,17 @@ TEST(CommandLine, HelpNamesEveryOptionTheProgramTakes)
     EXPECT_TRUE(statusLine.starts_with("Usage: nimbrel-status-line"));
     EXPECT_EQ(statusLine.find("--status-line"), std::string::npos);
 }
+
+// --activity opens the panel's activity window; it is the panel's alone.
+TEST(CommandLine, ActivityIsThePanelsAlone)
+{
+    EXPECT_TRUE(parse(Program::panel, {"--activity"}).activity);
+    EXPECT_EQ(parse(Program::panel, {"--activity"}).action, Action::run);
+    for (const auto& [program, arguments] :
+         std::vector<std::pair<Program, std::vector<const char*>>>{
+             {Program::statusLine, {"--activity"}},
+             {Program::panel, {"--activity", "--usage"}},
+             {Program::panel, {"--status-line", "--activity"}}}) {
+        EXPECT_EQ(parse(program, arguments).action, Action::refuse) << arguments.back();
+    }
+}

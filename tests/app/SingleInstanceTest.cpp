@@ -63,6 +63,31 @@ TEST_F(SingleInstanceTest, ASecondLaunchActivatesTheFirst)
     EXPECT_EQ(activations, 1);
 }
 
+// The desktop entry's action (and `nimbrel --activity`) reaches the first as its own request; an
+// action it does not have is refused.
+TEST_F(SingleInstanceTest, TheActivityActionReachesTheFirst)
+{
+    SingleInstance first(connect(QStringLiteral("first")));
+    int activations = 0;
+    int activities = 0;
+    QObject::connect(&first, &SingleInstance::activated, [&] { ++activations; });
+    QObject::connect(&first, &SingleInstance::activityRequested, [&] { ++activities; });
+    ASSERT_EQ(first.claim(), Claim::first);
+    SingleInstance second(connect(QStringLiteral("second")));
+    ASSERT_EQ(second.claim(), Claim::alreadyRunning);
+    for (const auto& [action, answered] :
+         {std::pair{QStringLiteral("activity"), true}, std::pair{QStringLiteral("bogus"), false}}) {
+        auto pending =
+            std::async(std::launch::async, [&] { return second.activateRunningInstance(action); });
+        ASSERT_TRUE(runEventLoopUntil([&] {
+            return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        }));
+        EXPECT_EQ(pending.get(), answered) << action.toStdString();
+    }
+    EXPECT_EQ(activities, 1);
+    EXPECT_EQ(activations, 0);
+}
+
 TEST_F(SingleInstanceTest, TheNameIsFreeAgainOnceTheFirstHasGone)
 {
     auto firstConnection = connect(QStringLiteral("first"));

@@ -69,7 +69,7 @@ TEST(SpeedHistory, ReadsTheLastSecondsWithGapsWhereNothingWasMeasured)
     for (const Case& c : cases) {
         SpeedHistory history;
         for (const auto& [download, instant] : c.appended) {
-            history.append(measured(download, instant));
+            history.append(measured(download, instant), instant);
         }
         EXPECT_EQ(downloads(history.lastSeconds(c.now, c.seconds)), c.expected) << c.name;
     }
@@ -82,7 +82,8 @@ TEST(SpeedHistory, KeepsTheNewestHourAndEachSamplesInterface)
     const std::size_t total = SpeedHistory::capacity + 10;
     for (std::size_t i = 1; i <= total; ++i) {
         history.append(measured(static_cast<double>(i), i * second,
-                                i > total - 2 ? "wwp0s20f0u6i12" : "enp3s0"));
+                                i > total - 2 ? "wwp0s20f0u6i12" : "enp3s0"),
+                       i * second);
     }
     EXPECT_EQ(history.size(), SpeedHistory::capacity);
     EXPECT_EQ(history.newest().downloadBytesPerSecond, static_cast<double>(total));

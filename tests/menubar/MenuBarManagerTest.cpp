@@ -160,12 +160,16 @@ TEST_F(MenuBarManagerTest, StopRemovesTheItemAndForgetsWhatWasDrawn)
     EXPECT_EQ(manager.renderCount(), 1) << "a fresh start draws again";
 }
 
-TEST_F(MenuBarManagerTest, TheMenuHasSettingsASeparatorAndQuit)
+TEST_F(MenuBarManagerTest, TheMenuHasSettingsActivityASeparatorAndQuit)
 {
     int settings = 0;
+    int activities = 0;
     int quits = 0;
     manager.onOpenSettings = [&] {
         ++settings;
+    };
+    manager.onOpenActivity = [&] {
+        ++activities;
     };
     manager.onQuit = [&] {
         ++quits;
@@ -175,9 +179,11 @@ TEST_F(MenuBarManagerTest, TheMenuHasSettingsASeparatorAndQuit)
     EXPECT_EQ(menu.title, "Nimbrel");
     ASSERT_EQ(menuLines(menu), expectedMenuLines);
     EXPECT_EQ(menu.items[0].shortcutKey, ",");
-    EXPECT_EQ(menu.items[2].shortcutKey, "q");
+    EXPECT_EQ(menu.items[3].shortcutKey, "q");
     menu.items[0].action();
-    menu.items[2].action();
+    menu.items[1].action();
+    menu.items[3].action();
     EXPECT_EQ(settings, 1);
+    EXPECT_EQ(activities, 1);
     EXPECT_EQ(quits, 1);
 }

@@ -12,7 +12,8 @@ namespace nimbrel::testing {
 // The status item's menu as every host must show it, one line per entry: its label, or "---"
 // for a separator. Each form in which the menu reaches a host is turned into these lines and
 // compared with them.
-inline const std::vector<std::string> expectedMenuLines{"Settings...", "---", "Quit Nimbrel"};
+inline const std::vector<std::string> expectedMenuLines{"Settings...", "Network Activity...", "---",
+                                                        "Quit Nimbrel"};
 
 inline std::vector<std::string> menuLines(const MenuModel& menu)
 {

@@ -14,12 +14,14 @@ public:
     const PanelState& panelState() const override { return m_state; }
     const SpeedHistory& speedHistory() const override { return m_history; }
 
-    // Its measurement joins the history, as the coordinator's do.
+    // Its measurement joins the history, as the coordinator's do, at the measurement's own
+    // instant.
     void publish(PanelState state)
     {
         const bool preferencesChange = state.preferences != m_state.preferences;
         if (state.latestMeasurement && state.latestMeasurement != m_state.latestMeasurement) {
-            m_history.append(*state.latestMeasurement);
+            m_history.append(*state.latestMeasurement,
+                             state.latestMeasurement->monotonicTimeNanoseconds());
         }
         m_state = std::move(state);
         Q_EMIT panelStateChanged(m_state);

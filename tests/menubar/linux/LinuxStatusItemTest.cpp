@@ -84,7 +84,7 @@ TEST_F(LinuxStatusItemTest, WithAWatcherThereIsNoTrayIcon)
 TEST_F(LinuxStatusItemTest, TheTrayStandsInWhileNoWatcherRuns)
 {
     makeItem();
-    item->setMenu(MenuBarMenuBuilder::buildMenu({}, {}));
+    item->setMenu(MenuBarMenuBuilder::buildMenu({}, {}, {}));
     item->setPresentation(PanelPresentation::iconOnly);
     item->setTitle({}, "↓ 1 KB/s");
     item->setToolTip("tip");
@@ -94,7 +94,7 @@ TEST_F(LinuxStatusItemTest, TheTrayStandsInWhileNoWatcherRuns)
     EXPECT_EQ(tray->presentation, PanelPresentation::iconOnly);
     EXPECT_EQ(tray->plainText, "↓ 1 KB/s");
     EXPECT_EQ(tray->toolTip, "tip");
-    EXPECT_EQ(tray->menu.items.size(), 3U);
+    EXPECT_EQ(tray->menu.items.size(), 4U);
     item->setTitle({}, "↓ 2 KB/s");
     EXPECT_EQ(tray->plainText, "↓ 2 KB/s");
 
@@ -141,7 +141,7 @@ TEST_F(LinuxStatusItemTest, AnXAppAppletShowsTheItemNativelyWithItsLabel)
     ASSERT_TRUE(panel.registerService(monitor));
     makeItem();
     int settings = 0;
-    item->setMenu(MenuBarMenuBuilder::buildMenu([&] { ++settings; }, {}));
+    item->setMenu(MenuBarMenuBuilder::buildMenu([&] { ++settings; }, {}, {}));
     const auto title = [](const std::string& download) {
         return MenuBarRenderer::render(
             MenuBarContent{DisplayMode::bothDirections, BothDirectionsStyle::separateSpeeds,

@@ -150,7 +150,7 @@ protected:
 TEST_F(StatusNotifierItemTest, EveryMenuCallIsAnsweredWhateverItCarries)
 {
     auto item = std::make_unique<StatusNotifierItem>(*itemBus);
-    item->setMenu(MenuBarMenuBuilder::buildMenu([] {}, [] {}));
+    item->setMenu(MenuBarMenuBuilder::buildMenu([] {}, [] {}, [] {}));
     const QString service = item->serviceName();
     const auto menuCall = [&](const char* method, const QVariantList& arguments) {
         QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/MenuBar"),
@@ -194,11 +194,13 @@ TEST_F(StatusNotifierItemTest, EveryMenuCallIsAnsweredWhateverItCarries)
 TEST_F(StatusNotifierItemTest, RegistersAndShowsItsLabelAndMenu)
 {
     int settings = 0;
+    int activities = 0;
     int quits = 0;
     auto item = std::make_unique<StatusNotifierItem>(*itemBus);
     ASSERT_TRUE(item->isExported());
     item->setPresentation(PanelPresentation::speedAsText);
-    item->setMenu(MenuBarMenuBuilder::buildMenu([&] { ++settings; }, [&] { ++quits; }));
+    item->setMenu(MenuBarMenuBuilder::buildMenu([&] { ++settings; }, [&] { ++activities; },
+                                                [&] { ++quits; }));
     item->setTitle({}, "↓ 1.5 KB/s    ↑ 2.45 MB/s");
     item->setToolTip("↓ 1.5 KB/s    ↑ 2.45 MB/s\nMeasuring en0");
 
@@ -263,11 +265,18 @@ TEST_F(StatusNotifierItemTest, RegistersAndShowsItsLabelAndMenu)
 
     QDBusMessage click =
         QDBusMessage::createMethodCall(service, menuPath, menu, QStringLiteral("Event"));
-    click << 3 << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    click << 4 << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
     EXPECT_EQ(callAndWait(*host, click).type(), QDBusMessage::ReplyMessage);
     settle();
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(settings, 0);
+    QDBusMessage activityClick =
+        QDBusMessage::createMethodCall(service, menuPath, menu, QStringLiteral("Event"));
+    activityClick << 2 << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    EXPECT_EQ(callAndWait(*host, activityClick).type(), QDBusMessage::ReplyMessage);
+    settle();
+    EXPECT_EQ(activities, 1);
+    EXPECT_EQ(quits, 1);
 
     // Hosts built on libdbusmenu (MATE, Xfce, Budgie) click through EventGroup, a(isvu), only.
     QDBusMessage groupClick =

@@ -182,10 +182,12 @@ private:
 TEST(TrayIconStatusItem, OpensTheMenuOnAPressAndShowsTheTitleAtTheSlotsSize)
 {
     int settings = 0;
+    int activities = 0;
     int quits = 0;
     Docked docked;
     TrayIconStatusItem& item = docked.item;
-    item.setMenu(MenuBarMenuBuilder::buildMenu([&] { ++settings; }, [&] { ++quits; }));
+    item.setMenu(MenuBarMenuBuilder::buildMenu([&] { ++settings; }, [&] { ++activities; },
+                                               [&] { ++quits; }));
     const auto actions = item.menu()->actions();
     std::vector<std::string> lines;
     for (const QAction* action : actions) {
@@ -193,16 +195,19 @@ TEST(TrayIconStatusItem, OpensTheMenuOnAPressAndShowsTheTitleAtTheSlotsSize)
     }
     ASSERT_EQ(lines, nimbrel::testing::expectedMenuLines);
     EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    EXPECT_EQ(actions[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(actions[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     docked.slot->press(QPoint(40, 5));
     EXPECT_TRUE(item.menu()->isVisible());
     item.menu()->hide();
-    actions[2]->trigger();
+    actions[3]->trigger();
     // Not inside the menu's own click handling: the action may delete the menu.
     EXPECT_EQ(quits, 0);
     settle();
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(settings, 0);
+    actions[1]->trigger();
+    settle();
+    EXPECT_EQ(activities, 1);
 
     // Nothing to show before the tray gives the slot a size.
     item.setTitle(title(DisplayMode::bothDirections), "↓ 1.5 KB/s    ↑ 2.45 MB/s");
@@ -253,7 +258,7 @@ TEST(TrayIconStatusItem, ShowsTheLogoWhenAskedForTheIconOnly)
 TEST(TrayIconStatusItem, ShowsTheToolTipWhileThePointerRestsOnTheSlot)
 {
     Docked docked;
-    docked.item.setMenu(MenuBarMenuBuilder::buildMenu([] {}, [] {}));
+    docked.item.setMenu(MenuBarMenuBuilder::buildMenu([] {}, [] {}, [] {}));
     docked.item.setToolTip("↓ 1.5 KB/s    ↑ 2.45 MB/s\nMeasuring eth0");
     docked.slot->hover(QPoint(100, 10));
     ASSERT_TRUE(runEventLoopUntil([] { return QToolTip::isVisible(); }, 5s));
@@ -277,14 +282,14 @@ TEST(TrayIconStatusItem, AnActionMayDeleteTheItemWhoseMenuRanIt)
 {
     auto item = std::make_unique<TrayIconStatusItem>(std::make_unique<MockTraySlot>());
     int quits = 0;
-    item->setMenu(MenuBarMenuBuilder::buildMenu([] {},
+    item->setMenu(MenuBarMenuBuilder::buildMenu([] {}, [] {},
                                                 [&] {
                                                     ++quits;
                                                     item.reset();
                                                 }));
     QMenu* menu = item->menu();
     menu->popup(QPoint(10, 10));
-    QAction* quit = menu->actions().at(2);
+    QAction* quit = menu->actions().at(3);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(quit).center());
     EXPECT_EQ(quits, 0);
     EXPECT_NE(item, nullptr);

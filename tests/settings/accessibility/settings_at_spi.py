@@ -324,6 +324,39 @@ if documentation is not None:
                       (node.get_name() or "")[:80]
                       for node in showing(window, Atspi.Role.LABEL)][:8])
 
+# The activity window, asked for as the desktop entry's action asks (`nimbrel --activity` hands
+# it to the running program): its figures and its graph's description read by name.
+def find_window_named(name, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        desktop = Atspi.get_desktop(0)
+        for index in range(desktop.get_child_count()):
+            application = desktop.get_child_at_index(index)
+            for window_index in range(application.get_child_count() if application else 0):
+                candidate = application.get_child_at_index(window_index)
+                if candidate is not None and candidate.get_name() == name:
+                    return candidate
+        time.sleep(0.2)
+    return None
+
+
+subprocess.run([os.environ["NIMBREL_PROGRAM"], "--activity"], check=False, timeout=20)
+activity = find_window_named("Nimbrel Activity", 10)
+check(activity is not None, "nimbrel --activity opens the running program's activity window")
+if activity is not None:
+    check(activity.get_role() == Atspi.Role.FRAME, "the activity window is a frame")
+    def activity_labels():
+        return [node.get_name() for node in showing(activity, Atspi.Role.LABEL)]
+    check(wait_for(lambda: any(name.startswith("Download now: ") for name in activity_labels())
+                   and any(name.startswith("Upload peak: ") for name in activity_labels())),
+          "the activity figures are read by name (labels: %r)" % activity_labels()[:8])
+    graph = next((node for node in walk(activity) if node.get_name() == "Speed graph"), None)
+    check(graph is not None and (graph.get_description() or "").startswith("Last 10 minutes: "),
+          "the graph's description says the span's figures (%r)"
+          % (graph.get_description() if graph else None))
+    check(by_name(showing(activity, Atspi.Role.CHECK_BOX), "Show as table") is not None,
+          "the graph can be shown as a table")
+
 if failures:
     print("%d problem(s)" % len(failures))
     sys.exit(1)

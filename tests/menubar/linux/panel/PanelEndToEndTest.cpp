@@ -368,15 +368,16 @@ protected:
         return menu;
     }
 
-    // The menu is "Settings...", a separator and "Quit Nimbrel", one under the other.
-    static QPoint settingsEntry(const QRect& menu)
+    // The menu is "Settings...", "Network Activity...", a separator and "Quit Nimbrel", one under
+    // the other: with each host's padding, the entries' middles fall near these shares of its
+    // height.
+    static QPoint entryAt(const QRect& menu, double share)
     {
-        return {menu.center().x(), menu.top() + menu.height() / 4};
+        return {menu.center().x(), menu.top() + static_cast<int>(menu.height() * share)};
     }
-    static QPoint quitEntry(const QRect& menu)
-    {
-        return {menu.center().x(), menu.top() + menu.height() * 3 / 4};
-    }
+    static QPoint settingsEntry(const QRect& menu) { return entryAt(menu, 0.18); }
+    static QPoint activityEntry(const QRect& menu) { return entryAt(menu, 0.45); }
+    static QPoint quitEntry(const QRect& menu) { return entryAt(menu, 0.82); }
 
     // Ends cleanly: exit status 0 within 10 s, the item gone from the watcher, and nothing on the
     // output that tells of threads torn down while running or of a sanitizer's findings.
@@ -501,7 +502,7 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
     keepScreenshot("NIMBREL_PANEL_SCREENSHOT");
     const auto menu = openMenu();
     ASSERT_TRUE(menu.has_value());
-    EXPECT_GT(menu->height(), 40) << "two entries and a separator";
+    EXPECT_GT(menu->height(), 60) << "three entries and a separator";
     keepScreenshot("NIMBREL_PANEL_MENU_SCREENSHOT");
     if (host().logsNoCriticals) {
         const QStringList criticals = criticalsSinceStart();
@@ -602,6 +603,20 @@ TEST_F(PanelEndToEndTest, SettingsFromThePanelsMenuOpensTheWindow)
     // The class the menu entry's StartupWMClass names, so the desktop ties the two together.
     EXPECT_EQ(ScreenDriver::windowClass(QStringLiteral("Nimbrel Settings")),
               QStringLiteral("\"nimbrel\", \"nimbrel\""));
+    ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
+    expectCleanExit();
+}
+
+TEST_F(PanelEndToEndTest, NetworkActivityFromThePanelsMenuOpensItsWindow)
+{
+    ASSERT_FALSE(ScreenDriver::windowShown(QStringLiteral("Nimbrel Activity")));
+    const auto menu = openMenu();
+    ASSERT_TRUE(menu.has_value());
+    ASSERT_TRUE(ScreenDriver::click(activityEntry(*menu), 1));
+    EXPECT_TRUE(runEventLoopUntil(
+        [] { return ScreenDriver::windowShown(QStringLiteral("Nimbrel Activity")); }, 10s));
+    EXPECT_FALSE(ScreenDriver::windowShown(QStringLiteral("Nimbrel Settings")))
+        << "the entry above was chosen";
     ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
     expectCleanExit();
 }

@@ -1,0 +1,256 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ActivityView.h"
+
+#include "ActivityGraph.h"
+#include "ActivitySummary.h"
+#include "ActivityWindowManager.h"
+#include "DailyUsageChart.h"
+#include "formatting/ByteFormatter.h"
+#include "settings/TextStyles.h"
+
+#include <array>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace nimbrel {
+
+namespace {
+
+using Style = TextStyles::Style;
+using Tone = TextStyles::Tone;
+
+// The figures above the graph, in reading order: what, and which way.
+struct Figure {
+    const char* name;
+    NetworkDirection direction;
+    enum class Kind { now, peak, average } kind;
+};
+constexpr std::array<Figure, 6> figures{{
+    {"Download now", NetworkDirection::download, Figure::Kind::now},
+    {"Download peak", NetworkDirection::download, Figure::Kind::peak},
+    {"Download average", NetworkDirection::download, Figure::Kind::average},
+    {"Upload now", NetworkDirection::upload, Figure::Kind::now},
+    {"Upload peak", NetworkDirection::upload, Figure::Kind::peak},
+    {"Upload average", NetworkDirection::upload, Figure::Kind::average},
+}};
+
+QString amount(std::uint64_t bytes)
+{
+    return QString::fromStdString(ByteFormatter::formatAmount(bytes));
+}
+
+// Sets a label's text only when it changes, so that a screen reader is not told it again.
+void setText(QLabel* label, const QString& text)
+{
+    if (label->text() != text) {
+        label->setText(text);
+    }
+}
+
+} // namespace
+
+ActivityView::ActivityView(ActivityWindowManager& manager, QWidget* parent)
+    : QWidget(parent), m_manager(manager)
+{
+    setObjectName(QStringLiteral("activityView"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(20, 12, 20, 12);
+    stack->setSpacing(8);
+
+    auto* spanRow = new QHBoxLayout;
+    spanRow->addWidget(TextStyles::label(QStringLiteral("Speed"), Style::headline));
+    spanRow->addStretch(1);
+    m_spans = new QButtonGroup(this);
+    for (const ActivitySpan span : allCases<ActivitySpan>()) {
+        auto* button = new QRadioButton(toQString(rawValue(span)));
+        button->setObjectName(QStringLiteral("span-") + toQString(rawValue(span)));
+        m_spans->addButton(button, static_cast<int>(span));
+        spanRow->addWidget(button);
+    }
+    connect(m_spans, &QButtonGroup::idClicked, this,
+            [this](int id) { m_manager.span.set(static_cast<ActivitySpan>(id)); });
+    stack->addLayout(spanRow);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    for (std::size_t index = 0; index < figures.size(); ++index) {
+        auto* label = TextStyles::label({}, Style::body);
+        label->setWordWrap(false);
+        label->setObjectName(QString::fromLatin1(figures[index].name));
+        grid->addWidget(label, static_cast<int>(index / 3), static_cast<int>(index % 3));
+        m_figures[static_cast<int>(index)] = label;
+    }
+    stack->addLayout(grid);
+
+    m_graph = new ActivityGraph;
+    stack->addWidget(m_graph, 1);
+    m_asTable = new QCheckBox(QStringLiteral("Show as table"));
+    m_asTable->setObjectName(QStringLiteral("showAsTable"));
+    stack->addWidget(m_asTable);
+    m_table = new QTableWidget(0, 3);
+    m_table->setObjectName(QStringLiteral("activityTable"));
+    m_table->setAccessibleName(QStringLiteral("Speed by second"));
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("When"), QStringLiteral("Download"), QStringLiteral("Upload")});
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->hide();
+    stack->addWidget(m_table, 1);
+    connect(m_asTable, &QCheckBox::toggled, this, [this](bool table) {
+        m_table->setVisible(table);
+        m_graph->setVisible(!table);
+        showLive();
+    });
+
+    stack->addWidget(TextStyles::divider());
+    stack->addWidget(TextStyles::label(QStringLiteral("Usage"), Style::headline));
+    auto* totals = new QHBoxLayout;
+    m_today = TextStyles::label({}, Style::body);
+    m_today->setWordWrap(false);
+    m_today->setObjectName(QStringLiteral("usageToday"));
+    m_month = TextStyles::label({}, Style::body);
+    m_month->setWordWrap(false);
+    m_month->setObjectName(QStringLiteral("usageThisMonth"));
+    totals->addWidget(m_today);
+    totals->addWidget(m_month);
+    totals->addStretch(1);
+    stack->addLayout(totals);
+    m_allowance = new QProgressBar;
+    m_allowance->setObjectName(QStringLiteral("allowanceUsed"));
+    m_allowance->setRange(0, 100);
+    stack->addWidget(m_allowance);
+    m_days = new DailyUsageChart;
+    stack->addWidget(m_days);
+
+    connect(&m_manager, &ActivityWindowManager::publishedStateChanged, this, [this] {
+        showLive();
+        showUsage();
+    });
+    connect(&m_manager, &ActivityWindowManager::spanChanged, this, &ActivityView::showLive);
+    showLive();
+    showUsage();
+}
+
+void ActivityView::showLive()
+{
+    const ActivitySpan span = m_manager.span.get();
+    if (QAbstractButton* button = m_spans->button(static_cast<int>(span))) {
+        button->setChecked(true);
+    }
+    const PanelState& state = m_manager.published().panelState();
+    const SpeedHistory& history = m_manager.published().speedHistory();
+    const std::uint64_t now = m_manager.now();
+    auto slots = history.lastSeconds(now, ActivitySpans::seconds(span));
+    const ActivitySummary summary = ActivitySummary::of(slots);
+    const ByteFormatter& formatter = ByteFormatter::shared(state.preferences.speedUnit);
+    const auto& latest = state.isMeasuring() ? state.latestMeasurement : std::nullopt;
+    for (std::size_t index = 0; index < figures.size(); ++index) {
+        const Figure& figure = figures[index];
+        const auto& direction =
+            figure.direction == NetworkDirection::download ? summary.download : summary.upload;
+        double value = 0;
+        switch (figure.kind) {
+        case Figure::Kind::now:
+            value = !latest ? 0
+                    : figure.direction == NetworkDirection::download
+                        ? latest->downloadBytesPerSecond()
+                        : latest->uploadBytesPerSecond();
+            break;
+        case Figure::Kind::peak:
+            value = direction.peak;
+            break;
+        case Figure::Kind::average:
+            value = direction.average;
+            break;
+        }
+        setText(
+            m_figures[static_cast<int>(index)],
+            QStringLiteral("%1: %2").arg(QString::fromLatin1(figure.name),
+                                         QString::fromStdString(formatter.formatString(value))));
+    }
+    if (m_table->isVisible()) {
+        showTable(history, now);
+    } else {
+        m_graph->showHistory(std::move(slots), span, state.preferences.speedUnit);
+    }
+}
+
+void ActivityView::showTable(const SpeedHistory& history, std::uint64_t now)
+{
+    const ActivitySpan span = m_manager.span.get();
+    const auto slots = history.lastSeconds(now, ActivitySpans::seconds(span));
+    const ByteFormatter& formatter =
+        ByteFormatter::shared(m_manager.published().panelState().preferences.speedUnit);
+    // Newest first, measured seconds only.
+    int rows = 0;
+    for (const auto& slot : slots) {
+        rows += slot.has_value();
+    }
+    m_table->setRowCount(rows);
+    int row = 0;
+    for (std::size_t back = 0; back < slots.size(); ++back) {
+        const auto& slot = slots[slots.size() - 1 - back];
+        if (!slot) {
+            continue;
+        }
+        const QString cells[] = {
+            back == 0 ? QStringLiteral("now") : QStringLiteral("%1 s ago").arg(back),
+            QString::fromStdString(formatter.formatString(slot->downloadBytesPerSecond)),
+            QString::fromStdString(formatter.formatString(slot->uploadBytesPerSecond)),
+        };
+        for (int column = 0; column < 3; ++column) {
+            QTableWidgetItem* item = m_table->item(row, column);
+            if (!item) {
+                m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
+            } else if (item->text() != cells[column]) {
+                item->setText(cells[column]);
+            }
+        }
+        ++row;
+    }
+}
+
+void ActivityView::showUsage()
+{
+    const PanelState& state = m_manager.published().panelState();
+    if (m_shownUsage && *m_shownUsage == state.usage) {
+        return;
+    }
+    m_shownUsage = state.usage;
+    const auto report = m_manager.usageReport();
+    const ByteCounts today = report ? report->today : ByteCounts{};
+    const ByteCounts month = report ? report->thisMonth : ByteCounts{};
+    setText(m_today,
+            QStringLiteral("Today: %1").arg(amount(today.downloadBytes + today.uploadBytes)));
+    setText(m_month,
+            QStringLiteral("This month: %1").arg(amount(month.downloadBytes + month.uploadBytes)));
+    const AppPreferences& chosen = state.preferences;
+    m_allowance->setVisible(chosen.allowanceWarnings);
+    if (chosen.allowanceWarnings) {
+        const std::uint64_t allowance =
+            static_cast<std::uint64_t>(chosen.monthlyAllowance.value()) * 1'000'000'000ULL;
+        const std::uint64_t used = month.downloadBytes + month.uploadBytes;
+        const int percent = static_cast<int>(std::min<std::uint64_t>(used * 100 / allowance, 100));
+        m_allowance->setValue(percent);
+        const QString text =
+            QStringLiteral("%1 of %2 this month").arg(amount(used), amount(allowance));
+        m_allowance->setFormat(text);
+        m_allowance->setAccessibleName(QStringLiteral("Allowance: ") + text);
+    }
+    if (report) {
+        m_days->showDays(report->days, report->day);
+    }
+}
+
+} // namespace nimbrel

@@ -1,0 +1,54 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ActivitySpan.h"
+#include "usage/UsageSummary.h"
+
+#include <map>
+#include <optional>
+
+#include <QWidget>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QTableWidget;
+
+namespace nimbrel {
+
+class ActivityGraph;
+class ActivityWindowManager;
+class DailyUsageChart;
+
+// What the activity window shows: the span to look back over, the speeds now and the span's peak
+// and average each way, the graph (or, for those who ask, the same seconds as a table), and from
+// the usage store today, this month against the allowance and the last 30 days. Follows each
+// state the coordinator publishes; the stored usage is read again only when its totals change.
+class ActivityView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ActivityView(ActivityWindowManager& manager, QWidget* parent = nullptr);
+
+private:
+    void showLive();
+    void showUsage();
+    void showTable(const class SpeedHistory& history, std::uint64_t now);
+
+    ActivityWindowManager& m_manager;
+    QButtonGroup* m_spans = nullptr;
+    // By figure: "Download now", "Upload peak", …
+    std::map<int, QLabel*> m_figures;
+    ActivityGraph* m_graph = nullptr;
+    QCheckBox* m_asTable = nullptr;
+    QTableWidget* m_table = nullptr;
+    QLabel* m_today = nullptr;
+    QLabel* m_month = nullptr;
+    QProgressBar* m_allowance = nullptr;
+    DailyUsageChart* m_days = nullptr;
+    std::optional<std::optional<UsageSummary>> m_shownUsage;
+};
+
+} // namespace nimbrel

@@ -1,0 +1,69 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ActivitySpan.h"
+#include "base/ObservableProperty.h"
+#include "panelstate/PanelStatePublishing.h"
+#include "settings/ClosedWindowMemory.h"
+#include "usage/UsageHistoryKeeping.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+namespace nimbrel {
+
+// Owns the activity window and what outlives it: the chosen span and where the window was. The
+// figures it shows are the coordinator's, read when it publishes; the window exists only while
+// it is open, and what it brought into memory is handed back once it is gone. Main thread only.
+class ActivityWindowManager : public QObject {
+    Q_OBJECT
+
+public:
+    ActivityWindowManager(const PanelStatePublishing& published,
+                          std::weak_ptr<UsageHistoryKeeping> usageHistory = {});
+    ~ActivityWindowManager() override;
+
+    // Sends spanChanged once a new value is stored.
+    ObservableProperty<ActivitySpan> span{ActivitySpan::lastTenMinutes, [this](ActivitySpan value) {
+                                              Q_EMIT spanChanged(value);
+                                          }};
+
+    const PanelStatePublishing& published() const { return m_published; }
+    std::optional<UsageReport> usageReport() const;
+    // The boot clock's now, against which the graph counts back.
+    std::uint64_t now() const { return m_clock(); }
+    void setClock(std::function<std::uint64_t()> clock) { m_clock = std::move(clock); }
+
+    QWidget* window() const { return m_window; }
+    bool isWindowOpen() const;
+    // Creates the window when none is open, where the last one was; otherwise brings it forward.
+    void showActivityWindow();
+    // Closes the window and releases it at once.
+    void closeActivityWindow();
+    // The user closed the window: it is released once its close has been handled.
+    void windowWillClose();
+
+Q_SIGNALS:
+    void spanChanged(nimbrel::ActivitySpan span);
+    // The coordinator published a new state (sent after it stored it).
+    void publishedStateChanged();
+
+private:
+    const PanelStatePublishing& m_published;
+    std::weak_ptr<UsageHistoryKeeping> m_usageHistory;
+    std::function<std::uint64_t()> m_clock;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_closingWindow;
+    std::optional<QRect> m_lastGeometry;
+    ClosedWindowMemory m_closedWindowMemory;
+};
+
+} // namespace nimbrel

@@ -1,0 +1,153 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "activity/ActivityGraph.h"
+#include "activity/ActivityWindowManager.h"
+#include "activity/DailyUsageChart.h"
+#include "support/AsyncTesting.h"
+#include "support/ScriptedPanelState.h"
+#include "usage/MockUsageHistory.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace nimbrel;
+using nimbrel::testing::ScriptedPanelState;
+using nimbrel::testing::settle;
+
+namespace {
+
+constexpr std::uint64_t second = 1'000'000'000ULL;
+
+class ActivityWindowTest : public ::testing::Test {
+protected:
+    ActivityWindowTest()
+    {
+        manager.setClock([this] { return now; });
+        UsageReport report;
+        report.day = {2027, 1, 20};
+        report.monthStart = {2027, 1, 1};
+        report.today = {1'000'000'000, 240'000'000};
+        report.thisMonth = {30'000'000'000, 5'400'000'000};
+        report.days = {{"2027-01-20", "", report.today}, {"2027-01-12", "", {9'000'000'000, 0}}};
+        history->report = report;
+    }
+
+    // One measurement a second, download `download`, upload a tenth of it.
+    void measure(double download)
+    {
+        now += second;
+        PanelState state = ScriptedPanelState::measuring(download, download / 10, now / second,
+                                                         published.panelState().preferences);
+        published.publish(state);
+        settle();
+    }
+
+    QWidget* window() const { return manager.window(); }
+    template <typename T>
+    T* find(const QString& name) const
+    {
+        return window()->findChild<T*>(name);
+    }
+
+    ScriptedPanelState published;
+    std::shared_ptr<MockUsageHistory> history = std::make_shared<MockUsageHistory>();
+    ActivityWindowManager manager{published, history};
+    std::uint64_t now = 100 * second;
+};
+
+} // namespace
+
+// Its figures and the graph's description follow each published measurement and the chosen span;
+// the table lists the same seconds; the usage comes from the store.
+TEST_F(ActivityWindowTest, ShowsTheSpansFiguresGraphTableAndUsage)
+{
+    published.publish(ScriptedPanelState::measuring(0, 0, now / second));
+    manager.showActivityWindow();
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->windowTitle(), QStringLiteral("Nimbrel Activity"));
+    for (int s = 0; s < 30; ++s) {
+        measure(s == 20 ? 12'300'000 : 1'000'000);
+    }
+    EXPECT_EQ(find<QLabel>(QStringLiteral("Download now"))->text(),
+              QStringLiteral("Download now: 1 MB/s"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("Download peak"))->text(),
+              QStringLiteral("Download peak: 12.3 MB/s"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("Upload peak"))->text(),
+              QStringLiteral("Upload peak: 1.23 MB/s"));
+    auto* graph = find<ActivityGraph>(QStringLiteral("activityGraph"));
+    EXPECT_TRUE(graph->accessibleDescription().startsWith(
+        QStringLiteral("Last 10 minutes: download peak 12.3 MB/s, average ")))
+        << graph->accessibleDescription().toStdString();
+    EXPECT_EQ(graph->axis().labels.back(), "15 MB/s");
+
+    if (const auto file = qEnvironmentVariable("NIMBREL_ACTIVITY_SCREENSHOT"); !file.isEmpty()) {
+        window()->grab().save(file);
+    }
+
+    // Thirty-one seconds measured; the last minute holds them all, and the table lists them.
+    find<QRadioButton>(QStringLiteral("span-60 seconds"))->click();
+    settle();
+    EXPECT_EQ(manager.span.get(), ActivitySpan::lastMinute);
+    EXPECT_TRUE(graph->accessibleDescription().startsWith(QStringLiteral("Last 60 seconds: ")));
+    find<QCheckBox>(QStringLiteral("showAsTable"))->click();
+    settle();
+    auto* table = find<QTableWidget>(QStringLiteral("activityTable"));
+    ASSERT_TRUE(table->isVisibleTo(window()));
+    EXPECT_FALSE(graph->isVisibleTo(window()));
+    EXPECT_EQ(table->rowCount(), 31);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("now"));
+    EXPECT_EQ(table->item(9, 1)->text(), QStringLiteral("12.3 MB/s"));
+    EXPECT_EQ(table->item(9, 0)->text(), QStringLiteral("9 s ago"));
+
+    EXPECT_EQ(find<QLabel>(QStringLiteral("usageToday"))->text(), QStringLiteral("Today: 1.24 GB"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("usageThisMonth"))->text(),
+              QStringLiteral("This month: 35.4 GB"));
+    EXPECT_FALSE(find<QProgressBar>(QStringLiteral("allowanceUsed"))->isVisibleTo(window()))
+        << "no allowance set";
+    EXPECT_EQ(find<DailyUsageChart>(QStringLiteral("dailyUsageChart"))->accessibleDescription(),
+              QStringLiteral("In the last 30 days 10.24 GB, the most on 2027-01-12: 9 GB"));
+
+    // With an allowance, a bar tells how much of it is used.
+    PanelState withAllowance = published.panelState();
+    withAllowance.preferences.allowanceWarnings = true;
+    withAllowance.usage = UsageSummary{{1, 0}, {2, 0}}; // the totals changed: read again
+    published.publish(withAllowance);
+    settle();
+    auto* allowance = find<QProgressBar>(QStringLiteral("allowanceUsed"));
+    EXPECT_TRUE(allowance->isVisibleTo(window()));
+    EXPECT_EQ(allowance->value(), 70);
+    EXPECT_EQ(allowance->accessibleName(),
+              QStringLiteral("Allowance: 35.4 GB of 50 GB this month"));
+}
+
+// Escape closes it and its widgets go; the next one opens where it was, with the span chosen.
+TEST_F(ActivityWindowTest, ClosesWithEscapeAndReopensWhereItWas)
+{
+    manager.showActivityWindow();
+    QPointer<QWidget> first = window();
+    first->setGeometry(120, 140, 560, 600);
+    manager.span.set(ActivitySpan::lastHour);
+    QTest::keyClick(first, Qt::Key_Escape);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    EXPECT_EQ(first, nullptr) << "released once closed";
+    EXPECT_FALSE(manager.isWindowOpen());
+
+    manager.showActivityWindow();
+    EXPECT_EQ(window()->geometry(), QRect(120, 140, 560, 600));
+    EXPECT_TRUE(find<QRadioButton>(QStringLiteral("span-1 hour"))->isChecked());
+    // Shortcuts reach the active window only.
+    QApplication::setActiveWindow(window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    QTest::keyClick(window(), Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(manager.isWindowOpen());
+}
