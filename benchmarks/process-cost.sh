@@ -5,9 +5,10 @@
 # same time: in a private network namespace whose default route leads over a veth pair, a flow of
 # about 1 Mbit/s changes the title every second (benchmarks/SteadyFlow.cpp). Side by side run
 # ifstat, the minimal sampler, the same sampler on Qt's event loop, `nimbrel --status-line`
-# twice, and the panel application four times, on an X server of its own that runs an XEmbed
-# system tray (trayer): three times on a private session bus with a status-notifier watcher,
-# twice showing the speed as its label (the label path) and once painting it into its icon,
+# twice, and the panel application five times, on an X server of its own that runs an XEmbed
+# system tray (trayer): four times on a private session bus with a status-notifier watcher,
+# twice showing the speed as its label (the label path), once with its activity window open on
+# the 10-minute graph as well, and once painting it into its icon,
 # which the watcher reads back after each change (the painted icon), and once on a bus without a
 # watcher (the tray fallback, which paints the title into the tray). Each records its usage in a
 # data folder of its own, but for one status line and one label path that find the recorder's
@@ -91,8 +92,9 @@ read -r watched_bus watched_bus_pid < <(bus)
 read -r painted_bus painted_bus_pid < <(bus)
 read -r bare_bus bare_bus_pid < <(bus)
 read -r quiet_bus quiet_bus_pid < <(bus)
-pids+=("$watched_bus_pid" "$painted_bus_pid" "$bare_bus_pid" "$quiet_bus_pid")
-for watcher_bus in "$watched_bus" "$painted_bus" "$quiet_bus"; do
+read -r activity_bus activity_bus_pid < <(bus)
+pids+=("$watched_bus_pid" "$painted_bus_pid" "$bare_bus_pid" "$quiet_bus_pid" "$activity_bus_pid")
+for watcher_bus in "$watched_bus" "$painted_bus" "$quiet_bus" "$activity_bus"; do
     "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$watcher_bus" "$tools/status_notifier_watcher" &
     pids+=($!)
 done
@@ -111,15 +113,18 @@ threads() { ls "/proc/$1/task" | wc -l; }
 
 # One panel shows the speed as its label, one paints it into its icon, which the watcher reads
 # after each change as an icon-only panel does.
-mkdir -p "$scratch/watched/nimbrel" "$scratch/painted/nimbrel" "$scratch/bare" "$scratch/quiet/nimbrel"
+mkdir -p "$scratch/watched/nimbrel" "$scratch/painted/nimbrel" "$scratch/bare" "$scratch/quiet/nimbrel" \
+    "$scratch/activity/nimbrel"
 echo '{"panelPresentation": "speedAsText"}' > "$scratch/watched/nimbrel/preferences.json"
 echo '{"panelPresentation": "speedInIcon"}' > "$scratch/painted/nimbrel/preferences.json"
 echo '{"panelPresentation": "speedAsText"}' > "$scratch/quiet/nimbrel/preferences.json"
+# A label path with the activity window open on its 10-minute graph, as `--activity` opens it.
+echo '{"panelPresentation": "speedAsText"}' > "$scratch/activity/nimbrel/preferences.json"
 panel=(env -u WAYLAND_DISPLAY DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$nimbrel")
 # Each records the usage into a folder of its own, as a user's one process does; the two "not
 # recording" ones find the recorder's lock taken, as every process but the recorder does, and
 # only read the totals.
-for data in line line-quiet watched quiet painted bare; do mkdir -p "$scratch/data/$data/nimbrel"; done
+for data in line line-quiet watched quiet painted bare activity; do mkdir -p "$scratch/data/$data/nimbrel"; done
 
 # round SWAP: with SWAP 1, the second status line and the second label path record and the first
 # ones do not; with 0 the other way round.
@@ -141,7 +146,8 @@ round() {
     local names=("ifstat 1" "minimal sampler" "minimal sampler on Qt's event loop"
                  "nimbrel --status-line$first_line" "nimbrel --status-line$second_line"
                  "nimbrel, label path$first_panel" "nimbrel, label path$second_panel"
-                 "nimbrel, painted icon" "nimbrel, tray fallback" "bus daemon, label path"
+                 "nimbrel, painted icon" "nimbrel, tray fallback"
+                 "nimbrel, label path with the activity window open" "bus daemon, label path"
                  "bus daemon, painted icon" "bus daemon, tray fallback")
     local started=()
     # Each writes into a pipe, so that all five pay the same for a line: written into a file, a
@@ -170,6 +176,9 @@ round() {
     started+=($!)
     "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$bare_bus" XDG_CONFIG_HOME="$scratch/bare" \
         XDG_DATA_HOME="$scratch/data/bare" "${panel[@]}" > /dev/null 2>&1 &
+    started+=($!)
+    "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="$activity_bus" XDG_CONFIG_HOME="$scratch/activity" \
+        XDG_DATA_HOME="$scratch/data/activity" "${panel[@]}" --activity > /dev/null 2>&1 &
     started+=($!)
     pids+=("${started[@]}")
     sleep "$settle"
