@@ -4,7 +4,7 @@
 
 #include "ApplicationCoordinator.h"
 #include "SleepNotifier.h"
-#include "activity/ActivityWindowManager.h"
+#include "settings/ActivityWindowManager.h"
 #include "loginitems/LoginItemManager.h"
 #include "menubar/MenuBarManager.h"
 #include "preferences/PreferencesFileWatcher.h"

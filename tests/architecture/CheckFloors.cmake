@@ -15,10 +15,9 @@ set(floor_offlinedocs 4)
 set(floor_panelstate 4)
 set(floor_menubar 5)
 set(floor_settings 6)
-set(floor_activity 7)
-set(floor_app 8)
+set(floor_app 7)
 set(folders base measurement formatting preferences network usage loginitems offlinedocs
-    panelstate menubar settings activity app)
+    panelstate menubar settings app)
 
 set(faults "")
 file(GLOB children RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)

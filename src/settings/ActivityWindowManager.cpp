@@ -15,10 +15,7 @@ ActivityWindowManager::ActivityWindowManager(const PanelStatePublishing& publish
                                              std::weak_ptr<UsageHistoryKeeping> usageHistory)
     : m_published(published), m_usageHistory(std::move(usageHistory)),
       m_clock(&bootTimeNowNanoseconds)
-{
-    connect(&published, &PanelStatePublishing::panelStateChanged, this,
-            &ActivityWindowManager::publishedStateChanged);
-}
+{}
 
 ActivityWindowManager::~ActivityWindowManager()
 {

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Quorvane
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "activity/ActivityGraph.h"
-#include "activity/ActivityWindowManager.h"
-#include "activity/DailyUsageChart.h"
+#include "settings/ActivityGraph.h"
+#include "settings/ActivityWindowManager.h"
+#include "settings/DailyUsageChart.h"
 #include "support/AsyncTesting.h"
 #include "support/ScriptedPanelState.h"
 #include "usage/MockUsageHistory.h"

@@ -133,7 +133,8 @@ ActivityView::ActivityView(ActivityWindowManager& manager, QWidget* parent)
     m_days = new DailyUsageChart;
     stack->addWidget(m_days);
 
-    connect(&m_manager, &ActivityWindowManager::publishedStateChanged, this, [this] {
+    // Only while the window exists: nothing follows the published state once it is closed.
+    connect(&m_manager.published(), &PanelStatePublishing::panelStateChanged, this, [this] {
         showLive();
         showUsage();
     });

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvane
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "activity/ActivitySummary.h"
-#include "activity/SpeedAxis.h"
+#include "settings/ActivitySummary.h"
+#include "settings/SpeedAxis.h"
 
 #include <cmath>
 

@@ -53,8 +53,6 @@ public:
 
 Q_SIGNALS:
     void spanChanged(nimbrel::ActivitySpan span);
-    // The coordinator published a new state (sent after it stored it).
-    void publishedStateChanged();
 
 private:
     const PanelStatePublishing& m_published;
