@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -81,15 +82,31 @@ ActivityView::ActivityView(ActivityWindowManager& manager, QWidget* parent)
             [this](int id) { m_manager.span.set(static_cast<ActivitySpan>(id)); });
     stack->addLayout(spanRow);
 
+    // The figures as a small table: a row a direction, a column each for now, peak and average.
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
+    const char* const columns[] = {"Now", "Peak", "Average"};
+    for (int column = 0; column < 3; ++column) {
+        auto* heading = TextStyles::label(QString::fromLatin1(columns[column]), Style::caption,
+                                          Tone::secondary);
+        heading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(heading, 0, column + 1);
+    }
+    grid->addWidget(TextStyles::label(QStringLiteral("Download"), Style::body), 1, 0);
+    grid->addWidget(TextStyles::label(QStringLiteral("Upload"), Style::body), 2, 0);
     for (std::size_t index = 0; index < figures.size(); ++index) {
         auto* label = TextStyles::label({}, Style::body);
         label->setWordWrap(false);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setObjectName(QString::fromLatin1(figures[index].name));
-        grid->addWidget(label, static_cast<int>(index / 3), static_cast<int>(index % 3));
+        grid->addWidget(label, static_cast<int>(index / 3) + 1, static_cast<int>(index % 3) + 1);
         m_figures[static_cast<int>(index)] = label;
+        m_widestTexts.emplace_back(
+            label, QString::fromStdString(ByteFormatter::shared(DataUnit::bytes).widestString()));
+        m_widestTexts.emplace_back(
+            label, QString::fromStdString(ByteFormatter::shared(DataUnit::bits).widestString()));
     }
+    grid->setColumnStretch(4, 1);
     stack->addLayout(grid);
 
     m_graph = new ActivityGraph;
@@ -122,6 +139,9 @@ ActivityView::ActivityView(ActivityWindowManager& manager, QWidget* parent)
     m_month = TextStyles::label({}, Style::body);
     m_month->setWordWrap(false);
     m_month->setObjectName(QStringLiteral("usageThisMonth"));
+    m_widestTexts.emplace_back(m_today, QStringLiteral("Today: 888.88 TB"));
+    m_widestTexts.emplace_back(m_month, QStringLiteral("This month: 888.88 TB"));
+    fixChangingLabelSizes();
     totals->addWidget(m_today);
     totals->addWidget(m_month);
     totals->addStretch(1);
@@ -141,6 +161,30 @@ ActivityView::ActivityView(ActivityWindowManager& manager, QWidget* parent)
     connect(&m_manager, &ActivityWindowManager::spanChanged, this, &ActivityView::showLive);
     showLive();
     showUsage();
+}
+
+void ActivityView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        fixChangingLabelSizes();
+    }
+}
+
+// Each label whose text follows the seconds is as wide as its widest text, so that a new value
+// repaints the label alone rather than laying the whole window out again.
+void ActivityView::fixChangingLabelSizes()
+{
+    std::map<QLabel*, QSize> sizes;
+    for (const auto& [label, widest] : m_widestTexts) {
+        const QFontMetrics metrics = label->fontMetrics();
+        QSize& size = sizes[label];
+        size = size.expandedTo({metrics.horizontalAdvance(widest) + 2 * label->margin() + 2,
+                                metrics.height() + 2 * label->margin()});
+    }
+    for (const auto& [label, size] : sizes) {
+        label->setFixedSize(size);
+    }
 }
 
 void ActivityView::showLive()
@@ -175,15 +219,19 @@ void ActivityView::showLive()
             value = direction.average;
             break;
         }
-        setText(
-            m_figures[static_cast<int>(index)],
-            QStringLiteral("%1: %2").arg(QString::fromLatin1(figure.name),
-                                         QString::fromStdString(formatter.formatString(value))));
+        // Shown under its heading; read out with its name.
+        QLabel* label = m_figures[static_cast<int>(index)];
+        const QString shown = QString::fromStdString(formatter.formatString(value));
+        if (label->text() != shown) {
+            label->setAccessibleName(
+                QStringLiteral("%1: %2").arg(QString::fromLatin1(figure.name), shown));
+            label->setText(shown);
+        }
     }
     if (m_table->isVisible()) {
         showTable(history, now);
     } else {
-        m_graph->showHistory(std::move(slots), span, state.preferences.speedUnit);
+        m_graph->showHistory(std::move(slots), summary, span, state.preferences.speedUnit);
     }
 }
 
@@ -225,32 +273,41 @@ void ActivityView::showTable(const SpeedHistory& history, std::uint64_t now)
 void ActivityView::showUsage()
 {
     const PanelState& state = m_manager.published().panelState();
-    if (m_shownUsage && *m_shownUsage == state.usage) {
-        return;
+    const std::uint64_t now = m_manager.now();
+    // The store changes once a minute at most, when the recorder writes; the day's and the
+    // month's totals come with every published state. So the store is read when the window
+    // opens, a minute after each reading, and when a new day has begun.
+    const bool newDay =
+        state.usage && m_shownUsage && state.usage->today.total() < m_shownUsage->today.total();
+    if (!m_reportReadAt || now - *m_reportReadAt >= storeReadIntervalNanoseconds || newDay) {
+        m_report = m_manager.usageReport();
+        m_reportReadAt = now;
+        if (m_report) {
+            m_days->showDays(m_report->days, m_report->day);
+        }
     }
     m_shownUsage = state.usage;
-    const auto report = m_manager.usageReport();
-    const ByteCounts today = report ? report->today : ByteCounts{};
-    const ByteCounts month = report ? report->thisMonth : ByteCounts{};
-    setText(m_today,
-            QStringLiteral("Today: %1").arg(amount(today.downloadBytes + today.uploadBytes)));
-    setText(m_month,
-            QStringLiteral("This month: %1").arg(amount(month.downloadBytes + month.uploadBytes)));
+    const UsageSummary usage = state.usage ? *state.usage
+                               : m_report  ? UsageSummary{m_report->today, m_report->thisMonth}
+                                           : UsageSummary{};
+    const ByteCounts& today = usage.today;
+    const ByteCounts& month = usage.thisMonth;
+    setText(m_today, QStringLiteral("Today: %1").arg(amount(today.total())));
+    setText(m_month, QStringLiteral("This month: %1").arg(amount(month.total())));
     const AppPreferences& chosen = state.preferences;
     m_allowance->setVisible(chosen.allowanceWarnings);
     if (chosen.allowanceWarnings) {
         const std::uint64_t allowance =
             static_cast<std::uint64_t>(chosen.monthlyAllowance.value()) * 1'000'000'000ULL;
-        const std::uint64_t used = month.downloadBytes + month.uploadBytes;
+        const std::uint64_t used = month.total();
         const int percent = static_cast<int>(std::min<std::uint64_t>(used * 100 / allowance, 100));
         m_allowance->setValue(percent);
         const QString text =
             QStringLiteral("%1 of %2 this month").arg(amount(used), amount(allowance));
-        m_allowance->setFormat(text);
-        m_allowance->setAccessibleName(QStringLiteral("Allowance: ") + text);
-    }
-    if (report) {
-        m_days->showDays(report->days, report->day);
+        if (m_allowance->format() != text) {
+            m_allowance->setFormat(text);
+            m_allowance->setAccessibleName(QStringLiteral("Allowance: ") + text);
+        }
     }
 }
 

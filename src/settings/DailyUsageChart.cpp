@@ -19,11 +19,6 @@ QColor colorOf(RgbColor rgb)
     return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
-std::uint64_t total(const ByteCounts& bytes)
-{
-    return bytes.downloadBytes + bytes.uploadBytes;
-}
-
 } // namespace
 
 DailyUsageChart::DailyUsageChart(QWidget* parent) : QWidget(parent)
@@ -48,18 +43,18 @@ void DailyUsageChart::showDays(const std::vector<UsageRow>& days, LocalDate toda
         const auto found = stored.find(date.key());
         m_days.push_back(found == stored.end() ? ByteCounts{} : found->second);
         m_dates.push_back(date);
-        sum += total(m_days.back());
-        if (total(m_days.back()) > total(m_days[busiest])) {
+        sum += m_days.back().total();
+        if (m_days.back().total() > m_days[busiest].total()) {
             busiest = m_days.size() - 1;
         }
     }
     const QString description =
-        sum == 0
-            ? QStringLiteral("Nothing used in the last 30 days")
-            : QStringLiteral("In the last 30 days %1, the most on %2: %3")
-                  .arg(QString::fromStdString(ByteFormatter::formatAmount(sum)),
-                       QString::fromStdString(m_dates[busiest].key()),
-                       QString::fromStdString(ByteFormatter::formatAmount(total(m_days[busiest]))));
+        sum == 0 ? QStringLiteral("Nothing used in the last 30 days")
+                 : QStringLiteral("In the last 30 days %1, the most on %2: %3")
+                       .arg(QString::fromStdString(ByteFormatter::formatAmount(sum)),
+                            QString::fromStdString(m_dates[busiest].key()),
+                            QString::fromStdString(
+                                ByteFormatter::formatAmount(m_days[busiest].total())));
     if (description != accessibleDescription()) {
         setAccessibleDescription(description);
     }
@@ -73,8 +68,9 @@ void DailyUsageChart::paintEvent(QPaintEvent*)
     }
     QPainter painter(this);
     const std::uint64_t most =
-        total(*std::max_element(m_days.begin(), m_days.end(),
-                                [](const auto& a, const auto& b) { return total(a) < total(b); }));
+        std::max_element(m_days.begin(), m_days.end(), [](const auto& a, const auto& b) {
+            return a.total() < b.total();
+        })->total();
     const double slot = static_cast<double>(width()) / static_cast<double>(m_days.size());
     const double bar = std::max(1.0, slot * 0.7);
     const double base = height() - 1;

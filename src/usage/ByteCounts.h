@@ -11,6 +11,8 @@ struct ByteCounts {
     std::uint64_t downloadBytes = 0;
     std::uint64_t uploadBytes = 0;
 
+    std::uint64_t total() const { return downloadBytes + uploadBytes; }
+
     ByteCounts& operator+=(const ByteCounts& other)
     {
         downloadBytes += other.downloadBytes;

@@ -75,12 +75,14 @@ TEST_F(ActivityWindowTest, ShowsTheSpansFiguresGraphTableAndUsage)
     for (int s = 0; s < 30; ++s) {
         measure(s == 20 ? 12'300'000 : 1'000'000);
     }
-    EXPECT_EQ(find<QLabel>(QStringLiteral("Download now"))->text(),
+    EXPECT_EQ(find<QLabel>(QStringLiteral("Download now"))->text(), QStringLiteral("1 MB/s"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("Download now"))->accessibleName(),
               QStringLiteral("Download now: 1 MB/s"));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("Download peak"))->text(),
+    EXPECT_EQ(find<QLabel>(QStringLiteral("Download peak"))->accessibleName(),
               QStringLiteral("Download peak: 12.3 MB/s"));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("Upload peak"))->text(),
+    EXPECT_EQ(find<QLabel>(QStringLiteral("Upload peak"))->accessibleName(),
               QStringLiteral("Upload peak: 1.23 MB/s"));
+    EXPECT_EQ(history->usageReportCallCount, 1) << "the store is read once, not every second";
     auto* graph = find<ActivityGraph>(QStringLiteral("activityGraph"));
     EXPECT_TRUE(graph->accessibleDescription().startsWith(
         QStringLiteral("Last 10 minutes: download peak 12.3 MB/s, average ")))
@@ -117,14 +119,45 @@ TEST_F(ActivityWindowTest, ShowsTheSpansFiguresGraphTableAndUsage)
     // With an allowance, a bar tells how much of it is used.
     PanelState withAllowance = published.panelState();
     withAllowance.preferences.allowanceWarnings = true;
-    withAllowance.usage = UsageSummary{{1, 0}, {2, 0}}; // the totals changed: read again
+    // The day's and the month's totals come with each published state, as they grow; the store
+    // is read again a minute later, for the chart of the days.
+    withAllowance.usage = UsageSummary{{2'000'000'000, 0}, {40'000'000'000, 0}};
     published.publish(withAllowance);
     settle();
     auto* allowance = find<QProgressBar>(QStringLiteral("allowanceUsed"));
     EXPECT_TRUE(allowance->isVisibleTo(window()));
-    EXPECT_EQ(allowance->value(), 70);
-    EXPECT_EQ(allowance->accessibleName(),
-              QStringLiteral("Allowance: 35.4 GB of 50 GB this month"));
+    EXPECT_EQ(allowance->value(), 80);
+    EXPECT_EQ(allowance->accessibleName(), QStringLiteral("Allowance: 40 GB of 50 GB this month"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("usageToday"))->text(), QStringLiteral("Today: 2 GB"));
+    EXPECT_EQ(history->usageReportCallCount, 1);
+    now += 60 * second;
+    published.publish(withAllowance);
+    settle();
+    EXPECT_EQ(history->usageReportCallCount, 2);
+}
+
+// A new second repaints the figures and the graph, but lays nothing out again: at once a second,
+// the window's layout would cost more than all the rest it does.
+TEST_F(ActivityWindowTest, FollowingTheSecondsLaysNothingOutAgain)
+{
+    published.publish(ScriptedPanelState::measuring(0, 0, now / second));
+    manager.showActivityWindow();
+    measure(1'000);
+    struct LayoutRequests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    auto* view = find<QWidget>(QStringLiteral("activityView"));
+    view->installEventFilter(&requests);
+    for (const double download : {2'500.0, 987'654.0, 12'345'678.0, 3.0, 1e12}) {
+        measure(download);
+    }
+    EXPECT_EQ(find<QLabel>(QStringLiteral("Download now"))->text(), QStringLiteral("1 TB/s"));
+    EXPECT_EQ(requests.count, 0);
 }
 
 // Escape closes it and its widgets go; the next one opens where it was, with the span chosen.
