@@ -61,6 +61,7 @@ void MenuBarManager::stop()
     m_presentation.reset();
     m_steadyWidth.reset();
     m_lastRenderedContent.reset();
+    m_iconGraph = {};
     m_lastToolTip.clear();
     m_renderCount = 0;
 }
@@ -84,7 +85,17 @@ void MenuBarManager::show(const PanelState& state)
     m_steadyWidth = preferences.steadyPanelWidth;
     MenuBarContent content = MenuBarContentBuilder::build(state);
     const std::string plain = MenuBarRenderer::renderPlainText(content);
-    if (!(m_lastRenderedContent == content) || steadyWidthChanged) {
+    // Empty while the preference is off. Whether the speed is painted, and so the graph drawn,
+    // only the presenter showing it knows.
+    IconGraph graph = preferences.speedGraphInIcon
+                          ? IconGraph::of(state, m_coordinator->speedHistory())
+                          : IconGraph{};
+    const bool graphChanged = graph != m_iconGraph;
+    if (graphChanged) {
+        m_iconGraph = std::move(graph);
+        m_statusItem->setIconGraph(m_iconGraph);
+    }
+    if (!(m_lastRenderedContent == content) || steadyWidthChanged || graphChanged) {
         ++m_renderCount;
         // The guide changes with the title's form (mode, style, unit), not with its digits.
         if (const MenuBarContent widest = content.widest();

@@ -59,6 +59,7 @@ private:
     StatusItemFactory m_statusItems;
     std::unique_ptr<StatusItemPresenting> m_statusItem;
     std::optional<MenuBarContent> m_lastRenderedContent;
+    IconGraph m_iconGraph;
     std::string m_lastToolTip;
     // What the status item was last told of the two panel preferences.
     std::optional<PanelPresentation> m_presentation;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "IconGraph.h"
 #include "MenuBarMenuBuilder.h"
 #include "MenuBarRenderer.h"
 #include "preferences/PanelPresentation.h"
@@ -27,6 +28,9 @@ public:
     // Whether the speed shows as text, painted into the icon or not at all; set before the
     // first title, and again when the user changes it.
     virtual void setPresentation(PanelPresentation /*presentation*/) {}
+    // The last seconds to draw faintly behind a painted speed, or none; set before the title it
+    // goes with, which the manager sends again when only the graph changed.
+    virtual void setIconGraph(const IconGraph& /*graph*/) {}
 };
 
 } // namespace nimbrel

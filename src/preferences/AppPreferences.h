@@ -37,7 +37,8 @@
     X(bool, allowanceWarnings, AllowanceWarnings, false)                                           \
     X(AllowanceGigabytes, monthlyAllowance, MonthlyAllowance, AllowanceGigabytes::clamped(50))     \
     X(MonthStartDay, usageMonthStartDay, UsageMonthStartDay, MonthStartDay::clamped(1))            \
-    X(bool, countOnlyMeteredConnections, CountOnlyMeteredConnections, false)
+    X(bool, countOnlyMeteredConnections, CountOnlyMeteredConnections, false)                       \
+    X(bool, speedGraphInIcon, SpeedGraphInIcon, false)
 
 namespace nimbrel {
 

@@ -224,11 +224,18 @@ QLayout* PreferencesPage::makeMeasurementRows()
     connect(m_steadyPanelWidth, &QCheckBox::toggled, this, [this](bool checked) {
         m_manager.updatePreference(&AppPreferences::steadyPanelWidth, checked);
     });
+    // Drawn where the speed is painted into the icon (trays and icon-only panels).
+    m_speedGraphInIcon = new QCheckBox(QStringLiteral("Show a small graph behind the speed"));
+    m_speedGraphInIcon->setObjectName(QStringLiteral("speedGraphInIcon"));
+    connect(m_speedGraphInIcon, &QCheckBox::toggled, this, [this](bool checked) {
+        m_manager.updatePreference(&AppPreferences::speedGraphInIcon, checked);
+    });
     auto* panelTitle = subheading(QStringLiteral("In the panel, show"));
     panelTitle->setBuddy(m_panelPresentation);
     grid->addWidget(panelTitle, 2, 0);
     grid->addWidget(m_panelPresentation, 2, 1, Qt::AlignLeft);
     grid->addWidget(m_steadyPanelWidth, 3, 1, Qt::AlignLeft);
+    grid->addWidget(m_speedGraphInIcon, 4, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     return grid;
 }
@@ -342,6 +349,8 @@ void PreferencesPage::update()
     {
         const QSignalBlocker shownOnly(m_steadyPanelWidth);
         m_steadyPanelWidth->setChecked(preferences.steadyPanelWidth);
+        const QSignalBlocker alsoShownOnly(m_speedGraphInIcon);
+        m_speedGraphInIcon->setChecked(preferences.speedGraphInIcon);
     }
 
     m_displayMode->show(preferences.displayMode);

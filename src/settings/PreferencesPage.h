@@ -53,6 +53,7 @@ private:
     InterfacePicker* m_interfacePicker = nullptr;
     QComboBox* m_panelPresentation = nullptr;
     QCheckBox* m_steadyPanelWidth = nullptr;
+    QCheckBox* m_speedGraphInIcon = nullptr;
     QWidget* m_bothDirectionsControls = nullptr;
     QWidget* m_manualControls = nullptr;
     QWidget* m_automaticControls = nullptr;

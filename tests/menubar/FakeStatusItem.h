@@ -22,6 +22,8 @@ struct FakeStatusItem : StatusItemPresenting {
         MenuModel menu;
         int presentations = 0;
         PanelPresentation presentation = PanelPresentation::automatic;
+        IconGraph graph;
+        int graphs = 0;
     };
     explicit FakeStatusItem(std::shared_ptr<Log> log) : log(std::move(log))
     {
@@ -43,6 +45,11 @@ struct FakeStatusItem : StatusItemPresenting {
     {
         ++log->presentations;
         log->presentation = presentation;
+    }
+    void setIconGraph(const IconGraph& graph) override
+    {
+        log->graph = graph;
+        ++log->graphs;
     }
     void setTitleGuide(const std::string& widestPlainText) override
     {

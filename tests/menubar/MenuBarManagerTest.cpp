@@ -143,6 +143,35 @@ TEST_F(MenuBarManagerTest, PadsTheLabelAndPassesOnThePresentation)
     EXPECT_EQ(log->presentations, 3);
 }
 
+// With the preference, the last seconds go to the item before each title, and a new second whose
+// title reads the same still sends it, for the graph behind it; without, nothing more is sent.
+TEST_F(MenuBarManagerTest, TheIconGraphGoesWithTheTitleWhenChosen)
+{
+    AppPreferences withGraph = unpadded();
+    withGraph.speedGraphInIcon = true;
+    manager.start();
+    coordinator->publish(ScriptedPanelState::measuring(1000, 0, 1, unpadded()));
+    coordinator->publish(ScriptedPanelState::measuring(1000, 0, 2, unpadded()));
+    EXPECT_EQ(log->graphs, 0);
+    const int titles = log->titles;
+
+    coordinator->publish(ScriptedPanelState::measuring(1000, 0, 3, withGraph));
+    ASSERT_EQ(log->graphs, 1);
+    ASSERT_EQ(log->graph.series.size(), 2u);
+    EXPECT_EQ(log->graph.series[0].heights.back(), IconGraph::steps);
+    EXPECT_EQ(log->titles, titles + 1);
+    // The same title, but one more second of the graph.
+    coordinator->publish(ScriptedPanelState::measuring(1000, 0, 4, withGraph));
+    EXPECT_EQ(log->graphs, 2);
+    EXPECT_EQ(log->titles, titles + 2);
+
+    coordinator->publish(ScriptedPanelState::measuring(1000, 0, 5, unpadded()));
+    EXPECT_TRUE(log->graph.empty()) << "turned off, the graph is taken away";
+    coordinator->publish(ScriptedPanelState::measuring(1000, 0, 6, unpadded()));
+    EXPECT_EQ(log->graphs, 3);
+    EXPECT_EQ(log->titles, titles + 3);
+}
+
 TEST_F(MenuBarManagerTest, StopRemovesTheItemAndForgetsWhatWasDrawn)
 {
     manager.start();

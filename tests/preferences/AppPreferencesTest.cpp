@@ -59,7 +59,7 @@ TEST(AppPreferences, EncodesEveryKeyInFieldOrder)
               R"("launchAtLogin":false,"speedUnit":"bytes","measuredInterface":"",)"
               R"("panelPresentation":"automatic","steadyPanelWidth":true,)"
               R"("allowanceWarnings":false,"monthlyAllowance":50,"usageMonthStartDay":1,)"
-              R"("countOnlyMeteredConnections":false})");
+              R"("countOnlyMeteredConnections":false,"speedGraphInIcon":false})");
 
     const AppPreferences custom{DisplayMode::singleDirectionAutomatic,
                                 BothDirectionsStyle::withoutArrows,

@@ -106,18 +106,20 @@ TEST_F(SettingsKeyboardTest, TabVisitsTheControlsFromTopToBottom)
                            QStringLiteral("measuredInterfacePicker"),
                            QStringLiteral("panelPresentationPicker"),
                            QStringLiteral("Keep the panel text the same width"),
+                           QStringLiteral("Show a small graph behind the speed"),
                            QStringLiteral("Launch at Login"),
                            QStringLiteral("Open Startup Applications Settings")}));
 
     manager->updateDisplayMode(DisplayMode::singleDirectionManual);
     refresh();
     const QStringList manual = tabOrder();
-    EXPECT_EQ(manual.mid(1, 8),
+    EXPECT_EQ(manual.mid(1, 9),
               (QStringList{QStringLiteral("Single Direction — Manual"), QStringLiteral("Download"),
                            QStringLiteral("With Arrow"), QStringLiteral("Bytes per second"),
                            QStringLiteral("measuredInterfacePicker"),
                            QStringLiteral("panelPresentationPicker"),
                            QStringLiteral("Keep the panel text the same width"),
+                           QStringLiteral("Show a small graph behind the speed"),
                            QStringLiteral("Launch at Login")}));
 
     // And each stop lies below the one before.
@@ -275,10 +277,10 @@ TEST_F(SettingsKeyboardTest, TheDefaultSizeShowsTheWholePreferencesTabAndCardsLi
             refresh();
             EXPECT_EQ(window->size(), QSize(500, 560));
             auto* scroll = window->findChild<SettingsView*>()->scrollArea(SettingsTab::preferences);
-            // Everything but the panel's two rows, which came after the window's size was set:
-            // those may take a short scroll, as tall as they are with the spacing they bring.
+            // Everything but the panel's rows, which came after the window's size was set: those
+            // may take a short scroll, as tall as they are with the spacing they bring.
             const int panelRows =
-                find<QWidget>(QStringLiteral("steadyPanelWidth"))->geometry().bottom() -
+                find<QWidget>(QStringLiteral("speedGraphInIcon"))->geometry().bottom() -
                 find<QWidget>(QStringLiteral("measuredInterfacePicker"))->geometry().bottom() + 6;
             EXPECT_LE(scroll->verticalScrollBar()->maximum(), panelRows)
                 << rawValue(mode) << ", " << rawValue(status) << ": "

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CompactTitleIcon.h"
 
+#include "menubar/MenuBarAppearance.h"
+
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -171,6 +173,20 @@ private:
     std::map<Key, FilledGlyph> m_filled;
 };
 
+// `over` laid over `under`, both premultiplied ARGB32. Without a branch, so that the compiler
+// can do several pixels at once; an opaque pixel keeps nothing of what was under it, a clear one
+// all of it.
+quint32 blended(quint32 under, quint32 over)
+{
+    const quint32 keep = 0xffU - (over >> 24U);
+    // Each channel of the pixel under it times keep / 255, two channels at a time.
+    quint32 redBlue = (under & 0xff00ffU) * keep;
+    redBlue = ((redBlue + ((redBlue >> 8U) & 0xff00ffU) + 0x800080U) >> 8U) & 0xff00ffU;
+    quint32 alphaGreen = ((under >> 8U) & 0xff00ffU) * keep;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8U) & 0xff00ffU) + 0x800080U) & 0xff00ff00U;
+    return over + (alphaGreen | redBlue);
+}
+
 // `source` laid over `target` with its top left at `at`, both premultiplied ARGB32. Each
 // drawing lays a few glyph-sized images; a painter would bring its whole raster engine into
 // the cache for them every time the speed changes.
@@ -181,17 +197,40 @@ void layOver(QImage& target, const QImage& source, QPoint at)
         const auto* from = reinterpret_cast<const quint32*>(source.constScanLine(y - at.y())) +
                            (area.left() - at.x());
         auto* to = reinterpret_cast<quint32*>(target.scanLine(y)) + area.left();
-        // Without a branch, so that the compiler can do several pixels at once; an opaque
-        // pixel keeps nothing of what was under it, a clear one all of it.
         for (int x = 0; x < area.width(); ++x) {
-            const quint32 over = from[x];
-            const quint32 keep = 0xffU - (over >> 24U);
-            // Each channel of the pixel under it times keep / 255, two channels at a time.
-            quint32 redBlue = (to[x] & 0xff00ffU) * keep;
-            redBlue = ((redBlue + ((redBlue >> 8U) & 0xff00ffU) + 0x800080U) >> 8U) & 0xff00ffU;
-            quint32 alphaGreen = ((to[x] >> 8U) & 0xff00ffU) * keep;
-            alphaGreen = (alphaGreen + ((alphaGreen >> 8U) & 0xff00ffU) + 0x800080U) & 0xff00ff00U;
-            to[x] = over + (alphaGreen | redBlue);
+            to[x] = blended(to[x], from[x]);
+        }
+    }
+}
+
+// Each series as columns rising from the foot of the icon, in its direction's colour at a third
+// of its strength, so that the digits over it stay what the eye reads.
+void paintGraph(QImage& image, const IconGraph& graph)
+{
+    const int width = image.width();
+    const int height = image.height();
+    for (const IconGraph::Series& series : graph.series) {
+        const std::size_t count = series.heights.size();
+        if (count == 0) {
+            continue;
+        }
+        const RgbColor rgb = series.direction == NetworkDirection::download
+                                 ? MenuBarAppearance::downloadColor
+                                 : MenuBarAppearance::uploadColor;
+        const quint32 faint = qPremultiply(qRgba(rgb.red, rgb.green, rgb.blue, 0x55));
+        for (int x = 0; x < width; ++x) {
+            const auto& steps =
+                series
+                    .heights[static_cast<std::size_t>(x) * count / static_cast<std::size_t>(width)];
+            if (!steps || *steps == 0) {
+                continue;
+            }
+            // At least a pixel for any traffic at all.
+            const int rise = std::max(1, *steps * height / IconGraph::steps);
+            for (int y = height - rise; y < height; ++y) {
+                auto* pixel = reinterpret_cast<quint32*>(image.scanLine(y)) + x;
+                *pixel = blended(*pixel, faint);
+            }
         }
     }
 }
@@ -264,10 +303,11 @@ std::vector<PaintedLine> painted(const std::vector<CompactLine>& lines, const QC
 } // namespace
 
 QImage CompactTitleIcon::paint(const std::vector<CompactLine>& lines, const QColor& headerText,
-                               QSize size)
+                               QSize size, const IconGraph& graph)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    paintGraph(image, graph);
     paintLines(image, painted(lines, headerText));
     return image;
 }

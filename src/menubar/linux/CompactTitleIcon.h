@@ -3,6 +3,7 @@
 #pragma once
 
 #include "menubar/CompactTitle.h"
+#include "menubar/IconGraph.h"
 
 #include <vector>
 
@@ -20,8 +21,9 @@ struct CompactTitleIcon {
     CompactTitleIcon() = delete;
 
     // `headerText` is the desktop's text colour, for lines without a colour of their own.
-    static QImage paint(const std::vector<CompactLine>& lines, const QColor& headerText,
-                        QSize size);
+    // `graph`, if any, is drawn faintly behind the lines, a column of pixels a second or more.
+    static QImage paint(const std::vector<CompactLine>& lines, const QColor& headerText, QSize size,
+                        const IconGraph& graph = {});
     static QColor color(const RunColor& color, const QColor& headerText);
     static QColor outlineFor(const QColor& fill);
 };

@@ -107,6 +107,7 @@ void LinuxStatusItem::catchUp(StatusItemPresenting& presenter) const
     if (m_menu) {
         presenter.setMenu(*m_menu);
     }
+    presenter.setIconGraph(m_iconGraph);
     presenter.setTitle(m_runs, m_plainText);
     presenter.setToolTip(m_toolTip);
 }
@@ -153,6 +154,12 @@ void LinuxStatusItem::setPresentation(PanelPresentation presentation)
     m_presentation = presentation;
     forEachPresenter(
         [&](StatusItemPresenting& presenter) { presenter.setPresentation(presentation); });
+}
+
+void LinuxStatusItem::setIconGraph(const IconGraph& graph)
+{
+    m_iconGraph = graph;
+    forEachPresenter([&](StatusItemPresenting& presenter) { presenter.setIconGraph(graph); });
 }
 
 } // namespace nimbrel

@@ -42,6 +42,7 @@ public:
     void setTitleGuide(const std::string& widestPlainText) override;
     void setToolTip(const std::string& toolTip) override;
     void setPresentation(PanelPresentation presentation) override;
+    void setIconGraph(const IconGraph& graph) override;
 
     StatusNotifierItem* statusNotifierItem() const { return m_statusNotifierItem.get(); }
     // While an XApp status applet is on the bus.
@@ -69,6 +70,7 @@ private:
     std::optional<MenuModel> m_menu;
     std::vector<TitleRun> m_runs;
     std::string m_plainText;
+    IconGraph m_iconGraph;
     std::string m_toolTip;
     PanelPresentation m_presentation = PanelPresentation::automatic;
 };

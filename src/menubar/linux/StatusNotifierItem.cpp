@@ -69,14 +69,14 @@ std::vector<QImage> logoImages()
     return images;
 }
 
-std::vector<QImage> paintedImages(const std::vector<CompactLine>& lines)
+std::vector<QImage> paintedImages(const std::vector<CompactLine>& lines, const IconGraph& graph)
 {
     // Lines without a colour of their own take the desktop's text colour; the outline keeps
     // them legible on a panel of any colour.
     const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
     std::vector<QImage> images;
     for (const int size : iconSizes) {
-        images.push_back(CompactTitleIcon::paint(lines, text, QSize(size, size)));
+        images.push_back(CompactTitleIcon::paint(lines, text, QSize(size, size), graph));
     }
     return images;
 }
@@ -322,7 +322,8 @@ void StatusNotifierItem::setTitle(const std::vector<TitleRun>& runs, const std::
     // title: "1.51 KB/s" and "1.53 KB/s" are both "1.5K".
     if (shownPresentation() != PanelPresentation::speedInIcon) {
         m_lines.reset();
-    } else if (auto lines = CompactTitle::lines(runs); lines != m_lines) {
+    } else if (auto lines = CompactTitle::lines(runs);
+               lines != m_lines || m_iconGraph != m_paintedGraph) {
         m_lines = std::move(lines);
         paintedIconChanged();
     }
@@ -423,7 +424,8 @@ void StatusNotifierItem::paint()
     if (!m_lines) {
         return;
     }
-    const std::vector<QImage> images = paintedImages(*m_lines);
+    m_paintedGraph = m_iconGraph;
+    const std::vector<QImage> images = paintedImages(*m_lines, m_paintedGraph);
     m_paintedPixmaps = toPixmaps(images);
     if (m_host.needsIconName) {
         if (QString name =

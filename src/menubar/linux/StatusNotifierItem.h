@@ -65,6 +65,8 @@ public:
     void setTitleGuide(const std::string& widestPlainText) override;
     void setToolTip(const std::string& toolTip) override;
     void setPresentation(PanelPresentation presentation) override;
+    // Kept for the next title, which is drawn with it.
+    void setIconGraph(const IconGraph& graph) override { m_iconGraph = graph; }
 
     // What the panel draws; found from the watcher's owner, set directly by tests.
     void setHost(PanelHost host);
@@ -143,6 +145,9 @@ private:
     PanelHost m_host;
     // The compact lines of the latest title, which the painted icon shows.
     std::optional<std::vector<CompactLine>> m_lines;
+    // The graph to draw behind the lines, and the one last drawn.
+    IconGraph m_iconGraph;
+    IconGraph m_paintedGraph;
     // Painted once per change of the lines while a watcher has the item, before hosts are told.
     StatusNotifierPixmapList m_paintedPixmaps;
     mutable std::unique_ptr<IconFiles> m_iconFiles;

@@ -60,7 +60,7 @@ void TrayIconStatusItem::setTitle(const std::vector<TitleRun>& runs, const std::
     // The compact text changes far less often than the title: "1.51 KB/s" and "1.53 KB/s" are
     // both "1.5K".
     auto lines = CompactTitle::lines(runs);
-    if (m_lines && lines == *m_lines) {
+    if (m_lines && lines == *m_lines && m_iconGraph == m_paintedGraph) {
         return;
     }
     m_lines = std::move(lines);
@@ -89,7 +89,8 @@ void TrayIconStatusItem::paint()
         return;
     }
     const QColor headerText = QGuiApplication::palette().color(QPalette::WindowText);
-    m_slot->show(CompactTitleIcon::paint(*m_lines, headerText, size));
+    m_paintedGraph = m_iconGraph;
+    m_slot->show(CompactTitleIcon::paint(*m_lines, headerText, size, m_paintedGraph));
 }
 
 void TrayIconStatusItem::setToolTip(const std::string& toolTip)

@@ -35,6 +35,8 @@ public:
     // The speed is painted whatever the choice, since a tray draws no text, except for "the
     // icon only", which shows the logo.
     void setPresentation(PanelPresentation presentation) override;
+    // Kept for the next title, which is drawn with it.
+    void setIconGraph(const IconGraph& graph) override { m_iconGraph = graph; }
 
     QMenu* menu() const { return m_menu.get(); }
 
@@ -47,6 +49,9 @@ private:
     std::unique_ptr<QMenu> m_menu;
     // The compact lines of the latest title; nothing to paint yet when absent.
     std::optional<std::vector<CompactLine>> m_lines;
+    // The graph to draw behind the lines, and the one last drawn.
+    IconGraph m_iconGraph;
+    IconGraph m_paintedGraph;
     QString m_toolTip;
     bool m_showsLogo = false;
     // Where the pointer rests, while it is on the slot; the tooltip shows once it has rested.

@@ -163,7 +163,8 @@ void XAppStatusIcon::setTitle(const std::vector<TitleRun>& runs, const std::stri
     // Shortened only while the speed is painted, as the status-notifier item does.
     if (m_presentation != PanelPresentation::speedInIcon) {
         m_lines.reset();
-    } else if (auto lines = CompactTitle::lines(runs); lines != m_lines) {
+    } else if (auto lines = CompactTitle::lines(runs);
+               lines != m_lines || m_iconGraph != m_paintedGraph) {
         m_lines = std::move(lines);
         paintedIconChanged();
         changed.append(QStringLiteral("IconName"));
@@ -266,9 +267,10 @@ void XAppStatusIcon::paintedIconChanged()
 {
     const int size = m_iconSize > 0 ? m_iconSize : defaultIconSize;
     const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
-    if (QString name =
-            iconFiles().replace(m_paintedName, QStringLiteral("nimbrel-speed-"),
-                                {CompactTitleIcon::paint(*m_lines, text, QSize(size, size))});
+    m_paintedGraph = m_iconGraph;
+    if (QString name = iconFiles().replace(
+            m_paintedName, QStringLiteral("nimbrel-speed-"),
+            {CompactTitleIcon::paint(*m_lines, text, QSize(size, size), m_paintedGraph)});
         !name.isEmpty()) {
         m_paintedName = std::move(name);
     }

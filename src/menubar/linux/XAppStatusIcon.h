@@ -56,6 +56,8 @@ public:
     void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) override;
     void setToolTip(const std::string& toolTip) override;
     void setPresentation(PanelPresentation presentation) override;
+    // Kept for the next title, which is drawn with it.
+    void setIconGraph(const IconGraph& graph) override { m_iconGraph = graph; }
 
     QString name() const { return QStringLiteral("nimbrel"); }
     QString iconName() const;
@@ -96,6 +98,9 @@ private:
     int m_iconSize = 0;
     PanelPresentation m_presentation = PanelPresentation::automatic;
     std::optional<std::vector<CompactLine>> m_lines;
+    // The graph to draw behind the lines, and the one last drawn.
+    IconGraph m_iconGraph;
+    IconGraph m_paintedGraph;
     mutable std::unique_ptr<IconFiles> m_iconFiles;
     mutable bool m_logoWritten = false;
     // The properties changed since the applets were last told.

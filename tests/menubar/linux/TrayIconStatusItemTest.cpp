@@ -233,6 +233,59 @@ TEST(TrayIconStatusItem, PaintsOnlyWhenThePaintedTextChanges)
     EXPECT_EQ(docked.slot->showCount(), 1);
     docked.item.setTitle(title(DisplayMode::bothDirections, "1.63 KB/s", "2.47 MB/s"), "");
     EXPECT_EQ(docked.slot->showCount(), 2);
+
+    // A new graph behind the same text is painted with the title that follows it.
+    const IconGraph graph{{{NetworkDirection::download, {IconGraph::steps}}}};
+    docked.item.setIconGraph(graph);
+    EXPECT_EQ(docked.slot->showCount(), 2);
+    docked.item.setTitle(title(DisplayMode::bothDirections, "1.63 KB/s", "2.47 MB/s"), "");
+    EXPECT_EQ(docked.slot->showCount(), 3);
+    const auto lines =
+        CompactTitle::lines(title(DisplayMode::bothDirections, "1.63 KB/s", "2.47 MB/s"));
+    EXPECT_EQ(docked.slot->shown(),
+              CompactTitleIcon::paint(lines, QGuiApplication::palette().color(QPalette::WindowText),
+                                      QSize(22, 22), graph));
+    docked.item.setTitle(title(DisplayMode::bothDirections, "1.63 KB/s", "2.47 MB/s"), "");
+    EXPECT_EQ(docked.slot->showCount(), 3);
+}
+
+// Behind the lines, each second rises from the foot of the icon as high as its share of the
+// largest, faintly in its direction's colour; a gap and a quiet second leave the icon clear.
+TEST(CompactTitleIcon, TheGraphRisesFaintlyBehindTheLines)
+{
+    const IconGraph graph{
+        {{NetworkDirection::download, {IconGraph::steps, std::nullopt, IconGraph::steps / 2, 0}}}};
+    const QImage image = CompactTitleIcon::paint({}, Qt::red, QSize(16, 16), graph);
+    const auto at = [&](int x, int y) {
+        return image.pixelColor(x, y);
+    };
+    // Four columns of pixels a second.
+    for (int x : {0, 3}) {
+        EXPECT_TRUE(greenish(at(x, 0)) && at(x, 0).alpha() < 128) << x;
+        EXPECT_EQ(at(x, 0), at(x, 15));
+    }
+    for (int x : {4, 7, 12, 15}) {
+        EXPECT_EQ(at(x, 15).alpha(), 0) << x;
+    }
+    EXPECT_EQ(at(8, 7).alpha(), 0);
+    EXPECT_GT(at(8, 8).alpha(), 0);
+    EXPECT_EQ(at(8, 15), at(0, 15));
+
+    // The digits stay on top of it.
+    const auto lines = CompactTitle::lines(title(DisplayMode::singleDirectionManual));
+    const QImage plain = CompactTitleIcon::paint(lines, Qt::red, QSize(22, 22));
+    const QImage withGraph = CompactTitleIcon::paint(lines, Qt::red, QSize(22, 22), graph);
+    EXPECT_NE(plain, withGraph);
+    int opaque = 0;
+    for (int y = 0; y < 22; ++y) {
+        for (int x = 0; x < 22; ++x) {
+            if (plain.pixelColor(x, y).alpha() == 255) {
+                ++opaque;
+                EXPECT_EQ(withGraph.pixel(x, y), plain.pixel(x, y)) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(opaque, 20);
 }
 
 // "The icon only" shows the logo in place of the speed, and going back paints the speed again.
