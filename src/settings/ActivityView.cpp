@@ -78,8 +78,12 @@ ActivityView::ActivityView(ActivityWindowManager& manager, QWidget* parent)
         m_spans->addButton(button, static_cast<int>(span));
         spanRow->addWidget(button);
     }
-    connect(m_spans, &QButtonGroup::idClicked, this,
-            [this](int id) { m_manager.span.set(static_cast<ActivitySpan>(id)); });
+    // Toggled, not clicked: a screen reader's action toggles the button without a click.
+    connect(m_spans, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked) {
+            m_manager.span.set(static_cast<ActivitySpan>(id));
+        }
+    });
     stack->addLayout(spanRow);
 
     // The figures as a small table: a row a direction, a column each for now, peak and average.

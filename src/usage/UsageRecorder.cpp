@@ -240,6 +240,23 @@ std::optional<UsageReport> UsageRecorder::report(int monthStartDay)
     report.lastSevenDays += pending(m_today.daysBefore(6), m_today);
     report.thisMonth += pending(monthStart, m_today);
     report.lastMonth += pending(lastMonthStart, monthStart.previousDay());
+    // And into the rows of its day and month, so that the lists agree with the totals.
+    const auto addTo = [](std::vector<UsageRow>& rows, std::string period,
+                          const ByteCounts& bytes) {
+        auto row = std::lower_bound(
+            rows.begin(), rows.end(), period,
+            [](const UsageRow& each, const std::string& sought) { return each.period < sought; });
+        if (row == rows.end() || row->period != period) {
+            row = rows.insert(row, UsageRow{std::move(period), {}, {}});
+        }
+        row->bytes += bytes;
+    };
+    const std::size_t dayKeyLength = m_today.key().size();
+    const std::size_t monthKeyLength = m_today.monthKey().size();
+    for (const auto& [key, bytes] : m_pending.hours) {
+        addTo(report.days, key.first.substr(0, dayKeyLength), bytes);
+        addTo(report.months, key.first.substr(0, monthKeyLength), bytes);
+    }
     const std::string from = monthStart.key();
     for (const auto& [key, bytes] : m_pending.hours) {
         if (std::string_view(key.first).substr(0, from.size()) < from) {

@@ -94,6 +94,9 @@ TEST_F(ActivityWindowTest, ShowsTheSpansFiguresGraphTableAndUsage)
     }
 
     // Thirty-one seconds measured; the last minute holds them all, and the table lists them.
+    // A screen reader's action toggles a button without clicking it.
+    find<QRadioButton>(QStringLiteral("span-1 hour"))->toggle();
+    EXPECT_EQ(manager.span.get(), ActivitySpan::lastHour);
     find<QRadioButton>(QStringLiteral("span-60 seconds"))->click();
     settle();
     EXPECT_EQ(manager.span.get(), ActivitySpan::lastMinute);

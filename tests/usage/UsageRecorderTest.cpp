@@ -236,6 +236,11 @@ TEST_F(UsageRecorderTest, TheReportHoldsWhatIsPendingAndForgettingClearsIt)
     EXPECT_EQ(report->thisMonth, panel->summary().thisMonth);
     ASSERT_EQ(report->interfaces.size(), 1u);
     EXPECT_EQ(report->interfaces[0].bytes, (ByteCounts{3'500, 350}));
+    // The day's and the month's rows agree with the totals.
+    ASSERT_EQ(report->days.size(), 1u);
+    EXPECT_EQ(report->days[0].bytes, (ByteCounts{3'500, 350}));
+    ASSERT_EQ(report->months.size(), 1u);
+    EXPECT_EQ(report->months[0].bytes, (ByteCounts{3'500, 350}));
 
     EXPECT_EQ(panel->forgetHistory(), std::nullopt);
     EXPECT_EQ(panel->summary(), UsageSummary{});
