@@ -284,9 +284,10 @@ void ActivityView::showUsage()
     const bool newDay =
         state.usage && m_shownUsage && state.usage->today.total() < m_shownUsage->today.total();
     if (!m_reportReadAt || now - *m_reportReadAt >= storeReadIntervalNanoseconds || newDay) {
+        // Until the store is open (the first reading opens it), it is asked again each second.
         m_report = m_manager.usageReport();
-        m_reportReadAt = now;
         if (m_report) {
+            m_reportReadAt = now;
             m_days->showDays(m_report->days, m_report->day);
         }
     }

@@ -106,6 +106,7 @@ void UsageRecorder::take(const NetworkSnapshot& snapshot, bool counted)
     // One conversion to local time a reading: the day for the totals, the hour to file under.
     const LocalHour hour = UsagePeriods::localHour(snapshot.timestamp());
     m_today = hour.date;
+    m_hasReading = true;
     if (!isRecording()) {
         if (m_lastAttempt && now - *m_lastAttempt < m_writeIntervalNanoseconds) {
             return;
@@ -224,7 +225,7 @@ UsageSummary UsageRecorder::summary(int monthStartDay)
 
 std::optional<UsageReport> UsageRecorder::report(int monthStartDay)
 {
-    UsageDatabase* stored = database();
+    UsageDatabase* stored = m_hasReading ? database() : nullptr;
     if (!stored) {
         return std::nullopt;
     }

@@ -61,8 +61,8 @@ public:
     // `monthStartDay`. The stored part is read again only after a write or, while another
     // process records, once per write interval, so this is cheap once a second.
     UsageSummary summary(int monthStartDay = 1);
-    // The whole report, stored and pending, for the day of the latest reading. Nothing when no
-    // database can be read.
+    // The whole report, stored and pending, for the day of the latest reading. Nothing before the
+    // first reading, which tells the day, and when no database can be read.
     std::optional<UsageReport> report(int monthStartDay = 1);
     // Forgets every stored total and what is pending; the counters are still followed from
     // where they are. Why it failed otherwise.
@@ -100,7 +100,9 @@ private:
     // When the database last could not be opened: it is tried again a write interval later, not
     // at every reading (a locked one makes each try wait).
     std::optional<std::uint64_t> m_lastOpenFailure;
+    // The day of the latest reading, once there is one.
     LocalDate m_today;
+    bool m_hasReading = false;
     std::string m_lastProblem;
     // The stored part of the latest summary, and when and for which days it was read.
     struct StoredSummary {

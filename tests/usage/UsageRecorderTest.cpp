@@ -226,6 +226,7 @@ TEST_F(UsageRecorderTest, ReadingsNotCountedAreFollowedButNeverCredited)
 TEST_F(UsageRecorderTest, TheReportHoldsWhatIsPendingAndForgettingClearsIt)
 {
     auto panel = recorder();
+    EXPECT_FALSE(panel->report()) << "no day to report on before the first reading";
     panel->take(reading(0, 0, 0));
     panel->take(reading(3'000, 300, 70)); // written
     panel->take(reading(3'500, 350, 80)); // pending

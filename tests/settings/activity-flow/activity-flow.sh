@@ -76,6 +76,29 @@ cat > "$scratch/config/nimbrel/preferences.json" << 'JSON'
 {"speedUnit": "bits", "panelPresentation": "speedInIcon", "speedGraphInIcon": true}
 JSON
 
+# Some days of the last month, for the chart of the days: 1 GB ten days ago, the most.
+mkdir -p "$scratch/data/nimbrel"
+chmod 700 "$scratch/data/nimbrel"
+/usr/bin/python3 - "$scratch/data/nimbrel/usage.sqlite3" << 'PYTHON'
+import datetime, sqlite3, sys
+today = datetime.date.today()
+database = sqlite3.connect(sys.argv[1])
+for table in ("hours", "days", "months"):
+    database.execute(f"CREATE TABLE {table} (period TEXT NOT NULL, interface TEXT NOT NULL, "
+                     "download INTEGER NOT NULL, upload INTEGER NOT NULL, "
+                     "PRIMARY KEY (period, interface)) WITHOUT ROWID")
+for back, megabytes in ((1, 420), (2, 310), (4, 650), (7, 200), (10, 1000), (13, 380), (20, 540)):
+    day = today - datetime.timedelta(days=back)
+    row = (day.isoformat(), "veth0", megabytes * 1_000_000, megabytes * 40_000)
+    database.execute("INSERT INTO hours VALUES (?, ?, ?, ?)", (row[0] + "T12",) + row[1:])
+    database.execute("INSERT INTO days VALUES (?, ?, ?, ?)", row)
+    database.execute("INSERT INTO months VALUES (?, ?, ?, ?) ON CONFLICT (period, interface) DO "
+                     "UPDATE SET download = download + excluded.download, "
+                     "upload = upload + excluded.upload", (row[0][:7],) + row[1:])
+database.commit()
+PYTHON
+chmod 600 "$scratch/data/nimbrel/usage.sqlite3"
+
 cd "$scratch"
 export DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_DATA_HOME="$scratch/data" QT_QPA_PLATFORM=xcb

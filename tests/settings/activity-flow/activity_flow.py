@@ -10,6 +10,7 @@ Usage: activity_flow.py RECEIVE-ADDRESS PEER-NAMESPACE
 NIMBREL_ACTIVITY_FLOW_SCREENSHOT and NIMBREL_ACTIVITY_TRAY_SCREENSHOT keep the window and the tray.
 Exits 0 when all is seen as it should be, 1 with the reasons otherwise.
 """
+import datetime
 import os
 import re
 import socket
@@ -126,6 +127,12 @@ check(megabits(peak) is not None and 11.5 <= megabits(peak) <= 14,
 description = graph.get_description() or ""
 check(re.match(r"Last 60 seconds: download peak 1[1-4](\.[0-9]+)? Mb/s, average ", description)
       is not None, "the graph's description tells the peak (%r)" % description)
+
+chart = next((node for node in walk(window) if node.get_name() == "Usage of the last 30 days"), None)
+days_ago_10 = (datetime.date.today() - datetime.timedelta(days=10)).isoformat()
+check(chart is not None and days_ago_10 + ": 1.04 GB" in (chart.get_description() or ""),
+      "the chart of the days tells the busiest of the stored days (%r)"
+      % (chart.get_description() if chart else None))
 
 # The screen as it is: the window, and in it the graph.
 root = Gdk.get_default_root_window()
