@@ -74,6 +74,7 @@ bench:
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target nimbrel nimbrel-status-line
 	benchmarks/process-cost.sh $(BENCH_DIR)
 	benchmarks/settings-memory.sh $(BENCH_DIR)/src/app/nimbrel
+	benchmarks/settings-memory.sh $(BENCH_DIR)/src/app/nimbrel activity
 
 # Under libFuzzer with ASan and UBSan, FUZZ_SECONDS each: the markdown parser (seeded with the
 # offline documents), the netlink readers (seeded with kernel replies) and the preferences file

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 Quorvane
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What the settings window leaves behind in the panel application: its resident memory before
-# Settings first opens, while it is open, and each second for 30 s after the user closes it
-# (Escape, typed through the X test extension), over ROUNDS openings (default 3). Prints each as a
+# What the settings window (or, with "activity", the activity window) leaves behind in the panel
+# application: its resident memory before the window first opens, while it is open, and each
+# second for 30 s after the user closes it (Escape, typed through the X test extension), over
+# ROUNDS openings (default 3). A second start opens the window, as a user's does: `nimbrel` for
+# Settings, `nimbrel --activity` for the activity window. Prints each as a
 # ratio to the memory before the first opening; the goal is at most 1.10 within 30 s of closing.
 # Runs on its own X server and session bus, with no panel, so the panel application keeps no item
 # on screen: the leanest case, which any leftover shows most.
 #
-# Usage: benchmarks/settings-memory.sh [path/to/nimbrel]
+# Usage: benchmarks/settings-memory.sh [path/to/nimbrel [settings|activity]]
 set -euo pipefail
 nimbrel=$(realpath "${1:-build-bench/src/app/nimbrel}")
+case "${2:-settings}" in
+    settings) title="Nimbrel Settings" opening="" ;;
+    activity) title="Nimbrel Activity" opening="--activity" ;;
+    *) echo "settings-memory: no window \"$2\"" >&2; exit 2 ;;
+esac
 rounds=${ROUNDS:-3}
 for tool in Xvfb xdotool dbus-run-session; do
     command -v "$tool" > /dev/null || { echo "settings-memory: $tool is missing" >&2; exit 1; }
@@ -33,7 +40,7 @@ chmod 700 "$scratch/runtime"
 
 export DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_DATA_HOME="$scratch/data"
-export QT_QPA_PLATFORM=xcb NIMBREL="$nimbrel" ROUNDS="$rounds"
+export QT_QPA_PLATFORM=xcb NIMBREL="$nimbrel" ROUNDS="$rounds" TITLE="$title" OPENING="$opening"
 dbus-run-session -- bash -c '
     set -euo pipefail
     rss() { awk "/VmRSS/ { print \$2 }" "/proc/$1/status"; }
@@ -45,8 +52,9 @@ dbus-run-session -- bash -c '
     printf "%-34s %8.1f MB\n" "before the first opening" "$(ratio "$before" 1024)"
     worst=0
     for round in $(seq "$ROUNDS"); do
-        "$NIMBREL" > /dev/null 2>&1 # a second start opens the running one'"'"'s settings window
-        window=$(xdotool search --sync --name "^Nimbrel Settings$" | head -n 1)
+        # A second start opens the running one'"'"'s window.
+        "$NIMBREL" $OPENING > /dev/null 2>&1
+        window=$(xdotool search --sync --name "^$TITLE$" | head -n 1)
         sleep 3
         open=$(rss "$panel")
         xdotool windowfocus --sync "$window" key Escape
@@ -67,5 +75,5 @@ dbus-run-session -- bash -c '
     wait "$panel" 2> /dev/null || true
     verdict=met
     awk -v w="$worst" -v b="$before" "BEGIN { exit !(w / b > 1.10) }" && verdict="NOT met"
-    echo "after closing, at most $(ratio "$worst" "$before") x the memory before the first opening (goal 1.10: $verdict)"
+    echo "$TITLE, after closing: at most $(ratio "$worst" "$before") x the memory before the first opening (goal 1.10: $verdict)"
 '

@@ -143,9 +143,16 @@ TEST_F(SettingsTest, ThePanelsPresentationAndSteadyWidthAreSaved)
     refresh();
     EXPECT_FALSE(stored().steadyPanelWidth);
     EXPECT_FALSE(coordinator->preferences.get().steadyPanelWidth);
+    auto* graph = find<QCheckBox>(QStringLiteral("speedGraphInIcon"));
+    EXPECT_EQ(graph->text(), QStringLiteral("Show a small graph behind the speed"));
+    EXPECT_FALSE(graph->isChecked());
+    graph->click();
+    refresh();
+    EXPECT_TRUE(stored().speedGraphInIcon);
+    EXPECT_TRUE(coordinator->preferences.get().speedGraphInIcon);
     // Scrolled to the panel's choices, which lie below the window's default height.
     for (auto* area : shown()->findChildren<QScrollArea*>()) {
-        area->ensureWidgetVisible(steady);
+        area->ensureWidgetVisible(graph);
     }
     keepScreenshot("settings-panel");
 
