@@ -4,10 +4,10 @@
 
 #include "ApplicationCoordinator.h"
 #include "SleepNotifier.h"
-#include "settings/ActivityWindowManager.h"
 #include "loginitems/LoginItemManager.h"
 #include "menubar/MenuBarManager.h"
 #include "preferences/PreferencesFileWatcher.h"
+#include "settings/ActivityWindowManager.h"
 #include "settings/SettingsManager.h"
 
 #include <memory>
