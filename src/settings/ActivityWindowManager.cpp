@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ActivityWindowManager.h"
 
-#include "ActivityWindow.h"
+#include "ActivityView.h"
 #include "base/Clocks.h"
+#include "settings/ClosableWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 namespace nimbrel {
 
@@ -17,12 +17,7 @@ ActivityWindowManager::ActivityWindowManager(const PanelStatePublishing& publish
       m_clock(&bootTimeNowNanoseconds)
 {}
 
-ActivityWindowManager::~ActivityWindowManager()
-{
-    // The views refer to this manager: none may outlive it.
-    delete m_closingWindow.data();
-    delete m_window.data();
-}
+ActivityWindowManager::~ActivityWindowManager() = default;
 
 std::optional<UsageReport> ActivityWindowManager::usageReport() const
 {
@@ -32,14 +27,14 @@ std::optional<UsageReport> ActivityWindowManager::usageReport() const
 
 bool ActivityWindowManager::isWindowOpen() const
 {
-    return m_window && m_window->isVisible();
+    return m_windows.isOpen();
 }
 
 void ActivityWindowManager::showActivityWindow()
 {
-    if (!m_window) {
-        m_closedWindowMemory.windowOpening();
-        auto* window = new ActivityWindow(*this);
+    // Where the last one was, or centred the first time.
+    m_windows.show([this] {
+        auto* window = new ClosableWindow(new ActivityView(*this), [this] { windowWillClose(); });
         window->setWindowTitle(QStringLiteral("Nimbrel Activity"));
         window->resize(520, 560);
         if (m_lastGeometry) {
@@ -49,41 +44,22 @@ void ActivityWindowManager::showActivityWindow()
             frame.moveCenter(screen->availableGeometry().center());
             window->move(frame.topLeft());
         }
-        m_window = window;
-    }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+        return window;
+    });
 }
 
 void ActivityWindowManager::closeActivityWindow()
 {
-    if (QWidget* window = m_window.data()) {
-        m_lastGeometry = window->geometry();
-        m_window = nullptr;
-        window->close();
-        delete window;
+    if (const auto geometry = m_windows.close()) {
+        m_lastGeometry = geometry;
     }
 }
 
 void ActivityWindowManager::windowWillClose()
 {
-    QWidget* window = m_window.data();
-    if (!window) {
-        return;
+    if (const auto geometry = m_windows.closing()) {
+        m_lastGeometry = geometry;
     }
-    m_lastGeometry = window->geometry();
-    m_window = nullptr;
-    // Not now: the window is inside its own close event.
-    m_closingWindow = window;
-    window->deleteLater();
-    connect(window, &QObject::destroyed, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (!m_window) {
-                m_closedWindowMemory.windowGone();
-            }
-        });
-    });
 }
 
 } // namespace nimbrel

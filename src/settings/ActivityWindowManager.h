@@ -5,7 +5,7 @@
 #include "ActivitySpan.h"
 #include "base/ObservableProperty.h"
 #include "panelstate/PanelStatePublishing.h"
-#include "settings/ClosedWindowMemory.h"
+#include "settings/WindowHolder.h"
 #include "usage/UsageHistoryKeeping.h"
 
 #include <cstdint>
@@ -14,7 +14,6 @@
 #include <optional>
 
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -42,7 +41,7 @@ public:
     std::uint64_t now() const { return m_clock(); }
     void setClock(std::function<std::uint64_t()> clock) { m_clock = std::move(clock); }
 
-    QWidget* window() const { return m_window; }
+    QWidget* window() const { return m_windows.window(); }
     bool isWindowOpen() const;
     // Creates the window when none is open, where the last one was; otherwise brings it forward.
     void showActivityWindow();
@@ -58,10 +57,9 @@ private:
     const PanelStatePublishing& m_published;
     std::weak_ptr<UsageHistoryKeeping> m_usageHistory;
     std::function<std::uint64_t()> m_clock;
-    QPointer<QWidget> m_window;
-    QPointer<QWidget> m_closingWindow;
     std::optional<QRect> m_lastGeometry;
-    ClosedWindowMemory m_closedWindowMemory;
+    // Last, so that it goes first: the view refers to this manager's members.
+    WindowHolder m_windows;
 };
 
 } // namespace nimbrel

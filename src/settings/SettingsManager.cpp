@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsManager.h"
 
-#include "SettingsWindow.h"
+#include "ClosableWindow.h"
+#include "SettingsView.h"
 
 #include <utility>
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 namespace nimbrel {
 
@@ -29,23 +29,18 @@ SettingsManager::SettingsManager(const PanelStatePublishing& published,
             });
 }
 
-SettingsManager::~SettingsManager()
-{
-    // The views refer to this manager: none may outlive it, not even one about to go.
-    delete m_closingWindow.data();
-    delete m_window.data();
-}
+SettingsManager::~SettingsManager() = default;
 
 bool SettingsManager::isWindowOpen() const
 {
-    return m_window && m_window->isVisible();
+    return m_windows.isOpen();
 }
 
 void SettingsManager::showSettingsWindow()
 {
-    if (!m_window) {
-        m_closedWindowMemory.windowOpening();
-        auto* window = new SettingsWindow(*this);
+    // Centred each time it opens.
+    m_windows.show([this] {
+        auto* window = new ClosableWindow(new SettingsView(*this), [this] { windowWillClose(); });
         window->setWindowTitle(QStringLiteral("Nimbrel Settings"));
         window->resize(500, 560);
         window->setMinimumSize(460, 500);
@@ -54,42 +49,18 @@ void SettingsManager::showSettingsWindow()
             frame.moveCenter(screen->availableGeometry().center());
             window->move(frame.topLeft());
         }
-        m_window = window;
-    }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+        return window;
+    });
 }
 
 void SettingsManager::closeSettingsWindow()
 {
-    // Deleted at once, not later: its view refers to this manager, which may go before the event
-    // loop turns again (the quit sequence ends the program right after).
-    if (QWidget* window = m_window.data()) {
-        m_window = nullptr;
-        window->close();
-        delete window;
-    }
+    m_windows.close();
 }
 
 void SettingsManager::windowWillClose()
 {
-    QWidget* window = m_window.data();
-    if (!window) {
-        return;
-    }
-    m_window = nullptr;
-    // Not now: the window is inside its own close event.
-    m_closingWindow = window;
-    window->deleteLater();
-    connect(window, &QObject::destroyed, this, [this] {
-        // Once the window and its children are all gone.
-        QTimer::singleShot(0, this, [this] {
-            if (!m_window) {
-                m_closedWindowMemory.windowGone();
-            }
-        });
-    });
+    m_windows.closing();
 }
 
 int SettingsManager::scrollPosition(SettingsTab tab) const

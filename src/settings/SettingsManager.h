@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ClosedWindowMemory.h"
 #include "SettingsTab.h"
+#include "WindowHolder.h"
 #include "base/FollowedProperty.h"
 #include "base/ObservableProperty.h"
 #include "loginitems/LoginItemManager.h"
@@ -65,7 +65,7 @@ public:
     {
         return m_published.panelState().usage;
     }
-    QWidget* window() const { return m_window; }
+    QWidget* window() const { return m_windows.window(); }
     bool isWindowOpen() const;
 
     // Creates the window when none is open; otherwise brings the open one forward.
@@ -125,13 +125,12 @@ private:
 
     std::weak_ptr<PreferencesEditing> m_editor;
     std::shared_ptr<LoginItemManager> m_loginItemManager;
-    QPointer<QWidget> m_window;
-    QPointer<QWidget> m_closingWindow;
-    // What the window brought into memory, handed back once it is gone.
-    ClosedWindowMemory m_closedWindowMemory;
     std::map<SettingsTab, int> m_scrollPositions;
     InterfaceListing m_interfaceListing;
     std::weak_ptr<UsageHistoryKeeping> m_usageHistory;
+    // Last, so that it goes first: the views refer to this manager's members, and none may
+    // outlive them, not even one about to go.
+    WindowHolder m_windows;
 };
 
 } // namespace nimbrel

@@ -1,10 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Quorvane
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SettingsWindow.h"
+#include "ClosableWindow.h"
 
 #include "AccessibleFactory.h"
-#include "SettingsManager.h"
-#include "SettingsView.h"
 #include "TextStyles.h"
 
 #include <QAccessibleWidget>
@@ -21,31 +19,32 @@ namespace {
 
 // A top-level widget is a "client" area to assistive technologies; this one is a window, which
 // screen readers announce by its title when it opens or comes forward.
-class SettingsWindowAccessible : public QAccessibleWidget {
+class ClosableWindowAccessible : public QAccessibleWidget {
 public:
-    explicit SettingsWindowAccessible(SettingsWindow* window)
+    explicit ClosableWindowAccessible(ClosableWindow* window)
         : QAccessibleWidget(window, QAccessible::Window)
     {}
 };
 
 } // namespace
 
-SettingsWindow::SettingsWindow(SettingsManager& manager) : m_manager(manager)
+ClosableWindow::ClosableWindow(QWidget* view, std::function<void()> closing)
+    : m_closing(std::move(closing))
 {
-    useAccessibleInterface<SettingsWindow, SettingsWindowAccessible>();
+    useAccessibleInterface<ClosableWindow, ClosableWindowAccessible>();
     // The same logo lookup as the pages', with its fallbacks; set here, not application-wide, so
     // that the decoded image goes when the window closes.
     setWindowIcon(QIcon(QPixmap::fromImage(applicationLogo())));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SettingsView(manager));
+    layout->addWidget(view);
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this, [this] { close(); });
 }
 
-void SettingsWindow::keyPressEvent(QKeyEvent* event)
+void ClosableWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Escape closes the window as it closes a dialog; the document reader takes it first to go
-    // back to the list.
+    // Escape closes the window as it closes a dialog; a view that uses it (the document reader,
+    // to go back to the list) takes it first.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
         return;
@@ -53,9 +52,11 @@ void SettingsWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void SettingsWindow::closeEvent(QCloseEvent* event)
+void ClosableWindow::closeEvent(QCloseEvent* event)
 {
-    m_manager.windowWillClose();
+    if (m_closing) {
+        m_closing();
+    }
     QWidget::closeEvent(event);
 }
 
