@@ -10,13 +10,14 @@ set(floor_formatting 2)
 set(floor_preferences 2)
 set(floor_network 3)
 set(floor_usage 3)
+set(floor_apps 4)
 set(floor_loginitems 4)
 set(floor_offlinedocs 4)
 set(floor_panelstate 4)
 set(floor_menubar 5)
 set(floor_settings 6)
 set(floor_app 7)
-set(folders base measurement formatting preferences network usage loginitems offlinedocs
+set(folders base measurement formatting preferences network usage apps loginitems offlinedocs
     panelstate menubar settings app)
 
 set(faults "")

@@ -29,11 +29,14 @@ constexpr int notificationBufferSize = 1024 * 1024;
 
 } // namespace
 
+static_assert(NetlinkSocket::routeProtocol == NETLINK_ROUTE);
+static_assert(NetlinkSocket::sockDiagProtocol == NETLINK_SOCK_DIAG);
+
 std::optional<NetlinkSocket> NetlinkSocket::open(int& error, std::initializer_list<unsigned> groups,
-                                                 bool nonBlocking)
+                                                 bool nonBlocking, int protocol)
 {
-    const int descriptor = ::socket(
-        AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), NETLINK_ROUTE);
+    const int descriptor =
+        ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), protocol);
     if (descriptor < 0) {
         error = errno;
         return std::nullopt;
@@ -68,19 +71,19 @@ std::optional<NetlinkSocket> NetlinkSocket::open(int& error, std::initializer_li
         ::close(descriptor);
         return std::nullopt;
     }
-    return NetlinkSocket(descriptor, local.nl_pid);
+    return NetlinkSocket(descriptor, local.nl_pid, protocol);
 }
 
-NetlinkSocket::NetlinkSocket(int descriptor, std::uint32_t portId)
-    : m_descriptor(descriptor), m_portId(portId),
+NetlinkSocket::NetlinkSocket(int descriptor, std::uint32_t portId, int protocol)
+    : m_descriptor(descriptor), m_portId(portId), m_protocol(protocol),
       m_buffer(std::make_unique_for_overwrite<std::byte[]>(initialBufferSize)),
       m_bufferSize(initialBufferSize)
 {}
 
 NetlinkSocket::NetlinkSocket(NetlinkSocket&& other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1)), m_portId(other.m_portId),
-      m_sequence(other.m_sequence), m_buffer(std::move(other.m_buffer)),
-      m_bufferSize(std::exchange(other.m_bufferSize, 0))
+      m_protocol(other.m_protocol), m_sequence(other.m_sequence),
+      m_buffer(std::move(other.m_buffer)), m_bufferSize(std::exchange(other.m_bufferSize, 0))
 {}
 
 NetlinkSocket& NetlinkSocket::operator=(NetlinkSocket&& other) noexcept
@@ -91,6 +94,7 @@ NetlinkSocket& NetlinkSocket::operator=(NetlinkSocket&& other) noexcept
         }
         m_descriptor = std::exchange(other.m_descriptor, -1);
         m_portId = other.m_portId;
+        m_protocol = other.m_protocol;
         m_sequence = other.m_sequence;
         m_buffer = std::move(other.m_buffer);
         m_bufferSize = std::exchange(other.m_bufferSize, 0);
@@ -229,7 +233,7 @@ int NetlinkSocket::startOverWithLargerBuffer()
         return EMSGSIZE;
     }
     int error = 0;
-    auto fresh = open(error);
+    auto fresh = open(error, {}, false, m_protocol);
     if (!fresh) {
         return error;
     }

@@ -14,14 +14,20 @@
 
 namespace nimbrel::netlink {
 
-// A NETLINK_ROUTE socket: close-on-exec, strict request checking where the kernel has it, closed
-// with the object. Requests block only for the kernel's own answer, which it produces at once.
+// A netlink socket, NETLINK_ROUTE unless another protocol is asked for: close-on-exec, strict
+// request checking where the kernel has it, closed with the object. Requests block only for the
+// kernel's own answer, which it produces at once.
 class NetlinkSocket {
 public:
-    // The multicast groups to join (RTNLGRP_*); none for a socket that only asks. On failure
-    // returns nothing and sets `error` to the errno.
-    static std::optional<NetlinkSocket>
-    open(int& error, std::initializer_list<unsigned> groups = {}, bool nonBlocking = false);
+    static constexpr int routeProtocol = 0;    // NETLINK_ROUTE
+    static constexpr int sockDiagProtocol = 4; // NETLINK_SOCK_DIAG
+
+    // The multicast groups to join (RTNLGRP_*, or SKNLGRP_* for socket diagnostics); none for a
+    // socket that only asks. On failure returns nothing and sets `error` to the errno.
+    static std::optional<NetlinkSocket> open(int& error,
+                                             std::initializer_list<unsigned> groups = {},
+                                             bool nonBlocking = false,
+                                             int protocol = routeProtocol);
 
     NetlinkSocket(NetlinkSocket&& other) noexcept;
     NetlinkSocket& operator=(NetlinkSocket&& other) noexcept;
@@ -48,7 +54,7 @@ public:
     int drainNotifications(const MessageHandler& handler);
 
 private:
-    explicit NetlinkSocket(int descriptor, std::uint32_t portId);
+    NetlinkSocket(int descriptor, std::uint32_t portId, int protocol);
 
     // After a datagram did not fit: the rest of that answer may still be queued, so requests
     // continue on a new socket (request sockets join no groups) with four times the buffer.
@@ -70,6 +76,7 @@ private:
 
     int m_descriptor = -1;
     std::uint32_t m_portId = 0;
+    int m_protocol = routeProtocol;
     std::uint32_t m_sequence = 0;
     // Left uninitialised: most answers fill a few hundred bytes of it, and only the pages the
     // kernel writes into become resident.
