@@ -86,7 +86,7 @@ fuzz:
 	cmake --build $(FUZZ_DIR) --target markdown_fuzzer netlink_fuzzer preferences_file_fuzzer
 	mkdir -p $(FUZZ_DIR)/corpus/markdown $(FUZZ_DIR)/corpus/netlink $(FUZZ_DIR)/corpus/preferences
 	cp Documentation/*/*.md tests/offlinedocs/fuzz/seeds/* $(FUZZ_DIR)/corpus/markdown/
-	cp tests/network/replies/*.bin $(FUZZ_DIR)/corpus/netlink/
+	cp tests/network/replies/*.bin tests/apps/replies/*.bin $(FUZZ_DIR)/corpus/netlink/
 	cp tests/preferences/fuzz/seeds/* $(FUZZ_DIR)/corpus/preferences/
 	$(FUZZ_DIR)/tests/offlinedocs/markdown_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=5 \
 		-rss_limit_mb=2048 -print_final_stats=1 $(FUZZ_DIR)/corpus/markdown

@@ -17,7 +17,7 @@ struct TcpSocketSample {
     std::uint32_t uid = 0;
     // The socket's inode, as /proc/<pid>/fd names it; 0 once no process holds it.
     std::uint32_t inode = 0;
-    // Both ends on loopback addresses: traffic no network interface carries.
+    // On a loopback address: traffic no network interface carries.
     bool loopback = false;
     // Sent and acknowledged by the peer (tcpi_bytes_acked), and received
     // (tcpi_bytes_received): the payload, without headers or retransmissions; a connecting

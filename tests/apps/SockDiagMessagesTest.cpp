@@ -60,7 +60,7 @@ Message connected(std::uint8_t family, const char* source, const char* destinati
 
 } // namespace
 
-// The owner, the cgroup and both counts of a connected socket; loopback only when both ends are.
+// The owner, the cgroup and both counts of a connected socket; loopback by its own address.
 TEST(SockDiagMessages, ReadsEachSocketsOwnerCgroupAndBytes)
 {
     const struct {
@@ -71,7 +71,7 @@ TEST(SockDiagMessages, ReadsEachSocketsOwnerCgroupAndBytes)
     } cases[] = {
         {AF_INET, "10.0.0.2", "93.184.216.34", false},
         {AF_INET, "127.0.0.1", "127.0.0.53", true},
-        {AF_INET, "127.0.0.1", "10.0.0.2", false},
+        {AF_INET, "10.0.0.2", "127.0.0.1", false},
         {AF_INET6, "::1", "::1", true},
         {AF_INET6, "::ffff:127.0.0.1", "::ffff:127.0.0.1", true},
         {AF_INET6, "2001:db8::1", "::1", false},

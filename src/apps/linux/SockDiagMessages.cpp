@@ -73,8 +73,9 @@ std::optional<TcpSocketSample> parseTcpSocket(netlink::Bytes payload)
     sample.cgroupId = attributes.value<std::uint64_t>(INET_DIAG_CGROUP_ID).value_or(0);
     sample.uid = header->idiag_uid;
     sample.inode = header->idiag_inode;
-    sample.loopback = isLoopback(header->idiag_family, header->id.idiag_src) &&
-                      isLoopback(header->idiag_family, header->id.idiag_dst);
+    // A socket bound to a loopback address talks to loopback addresses only, and a listening
+    // one has no peer yet.
+    sample.loopback = isLoopback(header->idiag_family, header->id.idiag_src);
     sample.bytesSent = readU64(*info, bytesAckedOffset);
     sample.bytesReceived = readU64(*info, bytesReceivedOffset);
     return sample;

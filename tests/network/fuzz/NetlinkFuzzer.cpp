@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for everything that reads a datagram the kernel sent: the message walk, the
 // reply reader (as for a dump and as for a single request), the link, statistics and route
-// replies with their attribute tables, and the link table's update from link notifications. Any
-// bytes must be read without a crash, a leak or undefined behaviour.
+// replies with their attribute tables, the link table's update from link notifications, and the
+// TCP sockets of a socket-diagnostics dump. Any bytes must be read without a crash, a leak or
+// undefined behaviour.
+#include "apps/linux/SockDiagMessages.h"
 #include "network/linux/LinkTable.h"
 #include "network/linux/NetlinkReply.h"
 #include "network/linux/RouteMessages.h"
@@ -20,6 +22,8 @@ namespace {
 // The request the recorded seeds answer, so that mutations of them reach the message handlers.
 constexpr std::uint32_t seedSequence = 1;
 constexpr std::uint32_t seedPort = 19404;
+// Those of the socket-diagnostics seeds.
+constexpr std::uint32_t sockDiagSeedPort = 14080;
 
 } // namespace
 
@@ -37,12 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         (void)parseLinkStatistics(payload);
         (void)parseRouteOutputInterface(payload);
+        (void)sockdiag::parseTcpSocket(payload);
         LinkTable::apply(links, Message{type, flags, payload});
         return true;
     });
 
-    for (const bool isDump : {true, false}) {
-        ReplyReader reader(seedSequence, seedPort, isDump);
+    const struct {
+        std::uint32_t port;
+        bool isDump;
+    } requests[] = {{seedPort, true}, {seedPort, false}, {sockDiagSeedPort, true}};
+    for (const auto& request : requests) {
+        const bool isDump = request.isDump;
+        ReplyReader reader(seedSequence, request.port, isDump);
         std::size_t handed = 0;
         const int error = reader.read(datagram, [&](const Message& message) {
             if (message.payload.size() > size || (!isDump && handed > 0)) {

@@ -1,0 +1,105 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A dump of TCP sockets recorded from a real kernel (tests/apps/replies), replayed through the
+// reply reader datagram by datagram, as the socket hands them over, and cut short.
+#include "apps/linux/SockDiagMessages.h"
+#include "network/linux/NetlinkReply.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+using namespace nimbrel;
+using namespace nimbrel::netlink;
+
+namespace {
+
+using Buffer = std::vector<std::byte>;
+
+// What the recorded replies answered.
+constexpr std::uint32_t recordedSequence = 1;
+constexpr std::uint32_t recordedPort = 14080;
+
+Buffer recorded(const std::string& name)
+{
+    std::ifstream file(std::string(NIMBREL_REPLIES_DIR) + "/" + name, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
+    if (bytes.empty()) {
+        ADD_FAILURE() << "no recorded reply " << name;
+    }
+    Buffer buffer(bytes.size());
+    std::memcpy(buffer.data(), bytes.data(), bytes.size());
+    return buffer;
+}
+
+// The sockets of the datagrams, read as a dump's answer; the reader's result of each.
+std::vector<TcpSocketSample> replay(const std::vector<Buffer>& datagrams, std::vector<int>& results,
+                                    bool& finished)
+{
+    ReplyReader reader(recordedSequence, recordedPort, true);
+    std::vector<TcpSocketSample> sockets;
+    for (const Buffer& datagram : datagrams) {
+        results.push_back(reader.read(datagram, [&](const Message& message) {
+            if (message.type == sockdiag::byFamily) {
+                if (auto socket = sockdiag::parseTcpSocket(message.payload)) {
+                    sockets.push_back(*socket);
+                }
+            }
+        }));
+    }
+    finished = reader.finished();
+    return sockets;
+}
+
+} // namespace
+
+// The listening socket and both ends of the connection, each with its own bytes; the dump ends.
+TEST(SockDiagReplay, ReadsEachSocketOfARecordedDump)
+{
+    std::vector<int> results;
+    bool finished = false;
+    const auto sockets =
+        replay({recorded("tcp-dump-0.bin"), recorded("tcp-dump-1.bin")}, results, finished);
+    EXPECT_EQ(results, (std::vector<int>{0, 0}));
+    EXPECT_TRUE(finished);
+    ASSERT_EQ(sockets.size(), 3u);
+    const auto carried = [&](std::uint64_t sentBytes, std::uint64_t receivedBytes) {
+        return std::count_if(sockets.begin(), sockets.end(), [&](const TcpSocketSample& socket) {
+            return socket.bytesSent == sentBytes && socket.bytesReceived == receivedBytes;
+        });
+    };
+    // The connecting end counts its SYN as a byte sent.
+    EXPECT_EQ(carried(5'001, 700), 1);
+    EXPECT_EQ(carried(700, 5'000), 1);
+    EXPECT_EQ(carried(0, 0), 1) << "the listening socket";
+    for (const auto& socket : sockets) {
+        EXPECT_TRUE(socket.loopback);
+        EXPECT_EQ(socket.uid, 0u);
+        EXPECT_NE(socket.cookie, 0u);
+        EXPECT_NE(socket.inode, 0u);
+    }
+}
+
+// A datagram cut anywhere gives no socket it cannot read whole and never reads past its end.
+TEST(SockDiagReplay, ADatagramCutShortGivesOnlyWholeSockets)
+{
+    const Buffer whole = recorded("tcp-dump-0.bin");
+    std::vector<int> wholeResults;
+    bool wholeFinished = false;
+    const auto all = replay({whole}, wholeResults, wholeFinished);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        std::vector<int> results;
+        bool finished = false;
+        const auto sockets = replay(
+            {Buffer(whole.begin(), whole.begin() + static_cast<long>(size))}, results, finished);
+        for (const auto& socket : sockets) {
+            EXPECT_NE(std::find(all.begin(), all.end(), socket), all.end()) << size;
+        }
+        EXPECT_FALSE(finished) << size;
+        EXPECT_TRUE(results[0] == 0 || results[0] == EBADMSG) << size << ": " << results[0];
+    }
+}
