@@ -4,8 +4,8 @@
 // network namespace of this process), set beside the other ways to read them: getifaddrs,
 // /proc/net/dev, and the two bare rtnetlink dumps. Also: how long a path change takes from the
 // kernel to a subscriber of the path manager. Needs root; says so and exits otherwise.
+#include "base/linux/NetlinkSocket.h"
 #include "network/NetworkPathManager.h"
-#include "network/linux/NetlinkSocket.h"
 #include "network/linux/RouteMessages.h"
 #include "network/linux/SystemNetworkInterfaceProvider.h"
 #include "support/NetworkNamespace.h"

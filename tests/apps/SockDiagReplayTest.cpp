@@ -3,7 +3,8 @@
 // A dump of TCP sockets recorded from a real kernel (tests/apps/replies), replayed through the
 // reply reader datagram by datagram, as the socket hands them over, and cut short.
 #include "apps/linux/SockDiagMessages.h"
-#include "network/linux/NetlinkReply.h"
+#include "base/linux/NetlinkReply.h"
+#include "support/RecordedReply.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,14 +27,7 @@ constexpr std::uint32_t recordedPort = 14080;
 
 Buffer recorded(const std::string& name)
 {
-    std::ifstream file(std::string(NIMBREL_REPLIES_DIR) + "/" + name, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
-    if (bytes.empty()) {
-        ADD_FAILURE() << "no recorded reply " << name;
-    }
-    Buffer buffer(bytes.size());
-    std::memcpy(buffer.data(), bytes.data(), bytes.size());
-    return buffer;
+    return nimbrel::testing::recordedReply(NIMBREL_REPLIES_DIR, name);
 }
 
 // The sockets of the datagrams, read as a dump's answer; the reader's result of each.

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing of rtnetlink messages, on messages built here byte by byte, including malformed ones
 // that claim more bytes than they have.
-#include "network/linux/NetlinkReply.h"
+#include "base/linux/NetlinkReply.h"
 #include "network/linux/RouteMessages.h"
 
 #include <cerrno>

@@ -4,9 +4,10 @@
 // reader datagram by datagram, as the socket hands them over, and altered where the kernel
 // rarely or never answers that way: another request's answer, errors, an interrupted dump and a
 // datagram cut short.
+#include "base/linux/NetlinkReply.h"
 #include "network/linux/LinkTable.h"
-#include "network/linux/NetlinkReply.h"
 #include "network/linux/RouteMessages.h"
+#include "support/RecordedReply.h"
 
 #include <cerrno>
 #include <climits>
@@ -33,14 +34,7 @@ constexpr std::uint32_t recordedPort = 19404;
 
 Buffer recorded(const std::string& name)
 {
-    std::ifstream file(std::string(NIMBREL_REPLIES_DIR) + "/" + name, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
-    if (bytes.empty()) {
-        ADD_FAILURE() << "no recorded reply " << name;
-    }
-    Buffer buffer(bytes.size());
-    std::memcpy(buffer.data(), bytes.data(), bytes.size());
-    return buffer;
+    return nimbrel::testing::recordedReply(NIMBREL_REPLIES_DIR, name);
 }
 
 std::vector<Buffer> recordedLinkDump()

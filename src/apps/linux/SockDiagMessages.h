@@ -3,7 +3,7 @@
 #pragma once
 
 #include "apps/TcpSocketSample.h"
-#include "network/linux/NetlinkAttributes.h"
+#include "base/linux/NetlinkAttributes.h"
 
 #include <cstdint>
 #include <optional>

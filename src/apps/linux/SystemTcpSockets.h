@@ -3,7 +3,7 @@
 #pragma once
 
 #include "apps/TcpSocketSample.h"
-#include "network/linux/NetlinkSocket.h"
+#include "base/linux/NetlinkSocket.h"
 
 #include <optional>
 #include <vector>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "LinuxLinkClassifier.h"
-#include "NetlinkSocket.h"
 #include "RouteMessages.h"
+#include "base/linux/NetlinkSocket.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "NetlinkSocket.h"
+#include "base/linux/NetlinkSocket.h"
 #include "network/NetworkPathState.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RouteMessages.h"
 
-#include "NetlinkSocket.h"
+#include "base/linux/NetlinkSocket.h"
 
 #include <linux/if_link.h>
 #include <linux/netlink.h>

@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SystemPathMonitorProvider.h"
 
-#include "NetlinkSocket.h"
 #include "NetworkManagerMetered.h"
 #include "PathStateReader.h"
 #include "base/AppLogger.h"
+#include "base/linux/NetlinkSocket.h"
 
 #include <cstring>
 #include <linux/rtnetlink.h>

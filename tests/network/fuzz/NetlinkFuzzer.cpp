@@ -6,8 +6,8 @@
 // TCP sockets of a socket-diagnostics dump. Any bytes must be read without a crash, a leak or
 // undefined behaviour.
 #include "apps/linux/SockDiagMessages.h"
+#include "base/linux/NetlinkReply.h"
 #include "network/linux/LinkTable.h"
-#include "network/linux/NetlinkReply.h"
 #include "network/linux/RouteMessages.h"
 
 #include <cstddef>

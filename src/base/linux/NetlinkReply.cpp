@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Quorvane
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "NetlinkReply.h"
+#include "base/linux/NetlinkReply.h"
 
 #include <cerrno>
 #include <linux/netlink.h>

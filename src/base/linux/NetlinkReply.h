@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "NetlinkAttributes.h"
+#include "base/linux/NetlinkAttributes.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Quorvane
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "NetlinkAttributes.h"
+#include "base/linux/NetlinkAttributes.h"
 
 #include <linux/netlink.h>
 

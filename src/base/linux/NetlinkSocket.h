@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "NetlinkReply.h"
+#include "base/linux/NetlinkReply.h"
 
 #include <cstdint>
 #include <functional>
