@@ -19,9 +19,12 @@ struct TcpSocketSample {
     std::uint32_t inode = 0;
     // On a loopback address: traffic no network interface carries.
     bool loopback = false;
+    // Waiting for connections; what it accepts shares its owner and its local port.
+    bool listening = false;
+    std::uint16_t localPort = 0;
     // Sent and acknowledged by the peer (tcpi_bytes_acked), and received
     // (tcpi_bytes_received): the payload, without headers or retransmissions; a connecting
-    // socket counts its SYN as one byte sent, once.
+    // socket counts its SYN as one byte sent, and each FIN counts as one byte.
     std::uint64_t bytesSent = 0;
     std::uint64_t bytesReceived = 0;
 

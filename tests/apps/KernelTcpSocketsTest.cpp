@@ -6,9 +6,11 @@
 #include "support/NetworkNamespace.h"
 #include "support/TextFiles.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <netinet/in.h>
 #include <sched.h>
 #include <sstream>
@@ -164,7 +166,7 @@ protected:
         std::optional<TcpSocketSample> found;
         for (int attempt = 0; attempt < 50; ++attempt) {
             std::vector<TcpSocketSample> sockets;
-            EXPECT_EQ(reader.dump(sockets), 0);
+            EXPECT_EQ(reader.discover(sockets), 0);
             found.reset();
             for (const auto& socket : sockets) {
                 if (socket.inode == inode) {
@@ -225,4 +227,78 @@ TEST_F(KernelTcpSocketsTest, EachEndHasItsBytesOwnerAndCgroup)
     }
     ::close(loopbackListener);
     ::close(remoteListener);
+}
+
+// A known socket found again by its addresses has its new counts; once closed, the look-up passes
+// it over and the kernel's farewell carries its last counts.
+TEST_F(KernelTcpSocketsTest, KnownSocketsAreFoundAgainAndClosedOnesSayFarewell)
+{
+    PeerNamespace peers{"nimbrel-apps-peer-" + std::to_string(::getpid()), "10.204"};
+    ASSERT_TRUE(peers.create());
+    ASSERT_TRUE(peers.addPair("veth0", 1));
+    const int listener = listenOn("10.204.1.2", "/run/netns/" + peers.name());
+    ASSERT_GE(listener, 0);
+    int error = 0;
+    auto reader = SystemTcpSockets::open(error);
+    ASSERT_TRUE(reader) << std::strerror(error);
+
+    auto connection = std::make_unique<Connection>(listener);
+    ASSERT_TRUE(connection->carry());
+    const auto first = sampleOf(*reader, inodeOf(connection->client), sent + 1, answered);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(connection->carry());
+
+    std::vector<TcpSocketSample> found;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        found.clear();
+        const std::uint64_t cookies[] = {first->cookie, 12345};
+        ASSERT_EQ(reader->lookUp(cookies, found), 0);
+        ASSERT_EQ(found.size(), 1u) << "the unknown cookie is passed over";
+        if (found[0].bytesSent == 2 * sent + 1) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(found[0].cookie, first->cookie);
+    EXPECT_EQ(found[0].bytesSent, 2 * sent + 1);
+    EXPECT_EQ(found[0].bytesReceived, 2 * answered);
+
+    // Many sockets at once, more than one datagram of requests.
+    std::vector<std::unique_ptr<Connection>> others;
+    for (int each = 0; each < 120; ++each) {
+        others.push_back(std::make_unique<Connection>(listener));
+    }
+    std::vector<TcpSocketSample> all;
+    ASSERT_EQ(reader->discover(all), 0);
+    std::vector<std::uint64_t> cookies;
+    for (const auto& socket : all) {
+        cookies.push_back(socket.cookie);
+    }
+    std::vector<TcpSocketSample> again;
+    ASSERT_EQ(reader->lookUp(cookies, again), 0);
+    EXPECT_EQ(again.size(), all.size());
+    others.clear();
+
+    connection.reset();
+    std::vector<TcpSocketSample> closed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        ASSERT_EQ(reader->takeClosed(closed), 0);
+        if (std::any_of(closed.begin(), closed.end(),
+                        [&](const auto& socket) { return socket.cookie == first->cookie; })) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto farewell = std::find_if(closed.begin(), closed.end(), [&](const auto& socket) {
+        return socket.cookie == first->cookie;
+    });
+    ASSERT_NE(farewell, closed.end()) << "no farewell among " << closed.size();
+    // Each FIN, like the SYN, counts as one byte.
+    EXPECT_EQ(farewell->bytesSent, 2 * sent + 2);
+    EXPECT_EQ(farewell->bytesReceived, 2 * answered + 1);
+    found.clear();
+    const std::uint64_t gone[] = {first->cookie};
+    ASSERT_EQ(reader->lookUp(gone, found), 0);
+    EXPECT_TRUE(found.empty());
+    ::close(listener);
 }

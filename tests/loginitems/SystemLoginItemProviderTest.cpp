@@ -3,7 +3,7 @@
 #include "loginitems/linux/SystemLoginItemProvider.h"
 
 #include "loginitems/LoginItemManager.h"
-#include "loginitems/linux/DesktopEntry.h"
+#include "base/linux/DesktopEntry.h"
 #include "support/AsyncTesting.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryDirectory.h"

@@ -7,14 +7,22 @@
 #include <linux/inet_diag.h>
 #include <linux/sock_diag.h>
 #include <linux/tcp.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 namespace nimbrel::sockdiag {
 
 static_assert(byFamily == SOCK_DIAG_BY_FAMILY);
+static_assert(tcpDestroyGroup == SKNLGRP_INET_TCP_DESTROY);
+static_assert(tcp6DestroyGroup == SKNLGRP_INET6_TCP_DESTROY);
+static_assert(sizeof(TcpSocketAddress::id) == sizeof(inet_diag_sockid));
 
 namespace {
+
+// TCP_LISTEN of the kernel's socket states (not in its UAPI headers; glibc's netinet/tcp.h
+// names it too, but clashes with linux/tcp.h).
+constexpr std::uint8_t listenState = 10;
 
 // The kernel's tcp_info grows at its end; the counts lie at fixed places in what it sends.
 constexpr std::size_t bytesAckedOffset = offsetof(tcp_info, tcpi_bytes_acked);
@@ -55,7 +63,20 @@ std::vector<std::byte> tcpDumpRequest(std::uint8_t family)
     return bytes;
 }
 
-std::optional<TcpSocketSample> parseTcpSocket(netlink::Bytes payload)
+std::vector<std::byte> tcpLookUpRequest(const TcpSocketAddress& address)
+{
+    inet_diag_req_v2 request{};
+    request.sdiag_family = address.family;
+    request.sdiag_protocol = IPPROTO_TCP;
+    request.idiag_states = ~0U;
+    request.idiag_ext = 1U << (INET_DIAG_INFO - 1);
+    std::memcpy(&request.id, address.id.data(), sizeof request.id);
+    std::vector<std::byte> bytes(sizeof request);
+    std::memcpy(bytes.data(), &request, sizeof request);
+    return bytes;
+}
+
+std::optional<TcpSocketSample> parseTcpSocket(netlink::Bytes payload, TcpSocketAddress* address)
 {
     const auto header = netlink::readHeader<inet_diag_msg>(payload);
     if (!header || (header->idiag_family != AF_INET && header->idiag_family != AF_INET6)) {
@@ -76,8 +97,14 @@ std::optional<TcpSocketSample> parseTcpSocket(netlink::Bytes payload)
     // A socket bound to a loopback address talks to loopback addresses only, and a listening
     // one has no peer yet.
     sample.loopback = isLoopback(header->idiag_family, header->id.idiag_src);
+    sample.listening = header->idiag_state == listenState;
+    sample.localPort = ntohs(header->id.idiag_sport);
     sample.bytesSent = readU64(*info, bytesAckedOffset);
     sample.bytesReceived = readU64(*info, bytesReceivedOffset);
+    if (address) {
+        address->family = header->idiag_family;
+        std::memcpy(address->id.data(), &header->id, sizeof header->id);
+    }
     return sample;
 }
 

@@ -22,6 +22,9 @@ namespace {
 // truncated datagram makes the buffer grow and the request start over.
 constexpr std::size_t initialBufferSize = 64 * 1024;
 constexpr std::size_t maximumBufferSize = 4 * 1024 * 1024;
+// Requests sent in one datagram: their answers, a few hundred bytes each, fit in the default
+// receive buffer before we read them.
+constexpr std::size_t batchSize = 48;
 // Enough for every buffer size up to the maximum, and for a dump interrupted a few times.
 constexpr int maximumAttempts = 5;
 // Deep enough that a burst of events at start does not overflow before we read it.
@@ -136,6 +139,90 @@ int NetlinkSocket::send(std::uint16_t type, std::uint16_t flags, Bytes request,
             return errno;
         }
     }
+}
+
+int NetlinkSocket::sendBatch(std::uint16_t type, std::span<const std::vector<std::byte>> requests,
+                             std::uint32_t firstSequence)
+{
+    std::size_t total = 0;
+    for (const auto& request : requests) {
+        total += NLMSG_SPACE(request.size());
+    }
+    std::vector<std::byte> datagram(total);
+    std::size_t at = 0;
+    std::uint32_t sequence = firstSequence;
+    for (const auto& request : requests) {
+        nlmsghdr header{};
+        header.nlmsg_len = static_cast<std::uint32_t>(NLMSG_LENGTH(request.size()));
+        header.nlmsg_type = type;
+        header.nlmsg_flags = NLM_F_REQUEST;
+        header.nlmsg_seq = sequence++;
+        header.nlmsg_pid = m_portId;
+        std::memcpy(datagram.data() + at, &header, sizeof header);
+        if (!request.empty()) {
+            std::memcpy(datagram.data() + at + NLMSG_HDRLEN, request.data(), request.size());
+        }
+        at += NLMSG_SPACE(request.size());
+    }
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    for (;;) {
+        if (::sendto(m_descriptor, datagram.data(), datagram.size(), 0,
+                     reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) >= 0) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
+
+int NetlinkSocket::askEach(std::uint16_t type, std::span<const std::vector<std::byte>> requests,
+                           const std::function<void(std::size_t, const Message&)>& handler)
+{
+    for (std::size_t start = 0; start < requests.size(); start += batchSize) {
+        const auto batch = requests.subspan(start, std::min(batchSize, requests.size() - start));
+        const std::uint32_t first = m_sequence + 1;
+        m_sequence += static_cast<std::uint32_t>(batch.size());
+        if (const int error = sendBatch(type, batch, first)) {
+            return error;
+        }
+        // The kernel answers each request while the datagram is sent, so every answer is
+        // queued by now: a missing one was dropped, and waiting for it would wait for ever.
+        std::size_t answered = 0;
+        while (answered < batch.size()) {
+            Datagram incoming;
+            if (const int error = receiveDatagram(MSG_DONTWAIT, incoming)) {
+                return error == EWOULDBLOCK ? ENOBUFS : error;
+            }
+            if (incoming.truncated) {
+                growBuffer(std::min(m_bufferSize * 4, maximumBufferSize));
+                return EMSGSIZE;
+            }
+            if (!incoming.fromKernel) {
+                continue;
+            }
+            const Bytes datagram(m_buffer.get(), static_cast<std::size_t>(incoming.size));
+            const bool wellFormed = forEachMessage(
+                datagram, [&](std::uint16_t messageType, std::uint16_t flags,
+                              std::uint32_t sequence, std::uint32_t port, Bytes payload) {
+                    // Sequence numbers wrap; the distance from the first tells the index.
+                    const std::uint32_t index = sequence - first;
+                    if (port != m_portId || index >= batch.size()) {
+                        return true;
+                    }
+                    ++answered;
+                    if (messageType != NLMSG_ERROR && messageType != NLMSG_DONE) {
+                        handler(start + index, Message{messageType, flags, payload});
+                    }
+                    return true;
+                });
+            if (!wellFormed) {
+                return EBADMSG;
+            }
+        }
+    }
+    return 0;
 }
 
 int NetlinkSocket::receiveDatagram(int flags, Datagram& datagram)

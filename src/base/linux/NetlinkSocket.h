@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sys/types.h>
 #include <vector>
 
@@ -48,6 +49,14 @@ public:
     // NLMSG_ERROR included).
     int ask(std::uint16_t type, Bytes request, const MessageHandler& handler);
 
+    // Sends each of `requests` (of one type, each answered by one message) and hands each answer
+    // to `handler` with the index of its request, many requests to a datagram. A request the
+    // kernel refuses (a socket that no longer exists, say) is passed over. Returns 0, or an errno
+    // when the requests could not be sent or some answers were lost (the receive buffer
+    // overflowed).
+    int askEach(std::uint16_t type, std::span<const std::vector<std::byte>> requests,
+                const std::function<void(std::size_t index, const Message&)>& handler);
+
     // Reads every notification that is waiting, without blocking. Returns 0, or ENOBUFS when the
     // kernel dropped notifications because we fell behind (the caller must resynchronise), or
     // another errno.
@@ -72,6 +81,9 @@ private:
     // One recvmsg into the buffer, repeated on EINTR. Returns 0 or an errno.
     int receiveDatagram(int flags, Datagram& datagram);
     int send(std::uint16_t type, std::uint16_t flags, Bytes request, std::uint32_t sequence);
+    // The requests in one datagram, with the sequence numbers from `firstSequence` on.
+    int sendBatch(std::uint16_t type, std::span<const std::vector<std::byte>> requests,
+                  std::uint32_t firstSequence);
     int receive(ReplyReader& reply, const MessageHandler& handler, bool& truncated);
 
     int m_descriptor = -1;

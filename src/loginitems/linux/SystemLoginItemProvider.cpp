@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SystemLoginItemProvider.h"
 
-#include "DesktopEntry.h"
+#include "base/linux/DesktopEntry.h"
 #include "base/AtomicFile.h"
 #include "base/FileContents.h"
 #include "base/InstalledIcon.h"
