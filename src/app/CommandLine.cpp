@@ -64,6 +64,8 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
             line.activity = true;
         } else if (argument == "--usage") {
             line.usage = true;
+        } else if (argument == "--apps") {
+            line.apps = true;
         } else {
             return refuse("unknown option " + std::string(argument));
         }
@@ -77,6 +79,17 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
     if (line.activity && (line.statusLine || line.usage)) {
         return refuse(std::string("--activity does not go with ") +
                       (line.usage ? "--usage" : "--status-line"));
+    }
+    if (line.apps) {
+        for (const auto& [given, option] :
+             {std::pair{line.fixedWidth, "--fixed-width"}, std::pair{line.sparkline, "--sparkline"},
+              std::pair{line.usage, "--usage"}, std::pair{line.activity, "--activity"},
+              std::pair{line.statusLine && program == Program::panel, "--status-line"}}) {
+            if (given) {
+                return refuse(std::string(option) + " does not go with --apps");
+            }
+        }
+        return line;
     }
     if (line.usage) {
         for (const auto& [given, option] :
@@ -123,8 +136,8 @@ std::string CommandLine::helpText(Program program)
 {
     if (program == Program::panel) {
         return "Usage: nimbrel [--status-line [--json] [--fixed-width] [--sparkline]\n"
-               "               [--interface NAME]] [--activity] [--usage [--json]] [--help]\n"
-               "               [--version]\n"
+               "               [--interface NAME]] [--activity] [--usage [--json]]\n"
+               "               [--apps [--json] [--interface NAME]] [--help] [--version]\n"
                "\n"
                "Shows how fast data flows through the network connection in use.\n"
                "\n"
@@ -144,11 +157,14 @@ std::string CommandLine::helpText(Program program)
                "  --usage        print how much was used today, yesterday, in the last 7\n"
                "                 days, this month and last month (with --json, as one\n"
                "                 JSON object)\n"
+               "  --apps         show which programs use the connection, refreshed each\n"
+               "                 second; q quits (with --json, one JSON object a second)\n"
                "  --help         show this text\n"
                "  --version      show the version\n";
     }
     return "Usage: nimbrel-status-line [--json] [--fixed-width] [--sparkline]\n"
-           "                           [--interface NAME] [--usage [--json]] [--help]\n"
+           "                           [--interface NAME] [--usage [--json]]\n"
+           "                           [--apps [--json] [--interface NAME]] [--help]\n"
            "                           [--version]\n"
            "\n"
            "Prints how fast data flows through the network connection in use, as a line\n"
@@ -165,6 +181,8 @@ std::string CommandLine::helpText(Program program)
            "  --usage        print how much was used today, yesterday, in the last 7\n"
            "                 days, this month and last month (with --json, as one JSON\n"
            "                 object)\n"
+           "  --apps         show which programs use the connection, refreshed each\n"
+           "                 second; q quits (with --json, one JSON object a second)\n"
            "  --help         show this text\n"
            "  --version      show the version\n";
 }

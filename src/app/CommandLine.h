@@ -27,6 +27,8 @@ struct CommandLine {
     bool activity = false;
     // --usage: print the stored usage and end.
     bool usage = false;
+    // --apps: show which programs use the connection, each second.
+    bool apps = false;
     // --interface NAME: the interface measured in this run, whatever the preferences say.
     std::optional<std::string> interfaceName;
     // Why the command line was refused, for `refuse`.

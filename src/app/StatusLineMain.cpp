@@ -4,14 +4,17 @@
 // panel, printed as lines. It links no graphical library, so it stays as small as a bar's other
 // blocks; `nimbrel --status-line` hands over to it.
 #include "ApplicationCoordinator.h"
+#include "AppsLine.h"
 #include "CommandLine.h"
 #include "QuitSignals.h"
 #include "StatusLine.h"
+#include "TerminalKeys.h"
 #include "preferences/PreferencesFileWatcher.h"
 #include "usage/UsageReport.h"
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <span>
 
 #include <QCoreApplication>
@@ -52,6 +55,44 @@ int printUsage(bool json)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// `--apps`: which programs use the connection, each second, until q, Ctrl+C or a closed pipe.
+int showApplications(const CommandLine& line)
+{
+    std::string error;
+    auto meter = ApplicationTrafficMeter::open(error);
+    if (!meter) {
+        std::fprintf(stderr, "nimbrel-status-line: %s\n", error.c_str());
+        return 1;
+    }
+    ApplicationCoordinator coordinator;
+    if (line.interfaceName) {
+        coordinator.overrideMeasuredInterface(*line.interfaceName);
+    }
+    AppsLine apps(coordinator, std::move(meter),
+                  line.json ? AppsLine::Format::json : AppsLine::Format::table);
+    bool quitting = false;
+    auto quit = [&] {
+        if (!quitting) {
+            quitting = true;
+            apps.stop();
+            stopAndExit(&coordinator);
+        }
+    };
+    QuitSignals signals([&](int) { quit(); });
+    std::optional<TerminalKeys> keys;
+    if (!line.json) {
+        keys.emplace([&](char key) {
+            if (key == 'q' || key == 'Q') {
+                quit();
+            }
+        });
+    }
+    apps.setOnOutputClosed(quit);
+    apps.start();
+    coordinator.start();
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,6 +113,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("nimbrel"));
     if (line.usage) {
         return printUsage(line.json);
+    }
+    if (line.apps) {
+        return showApplications(line);
     }
 
     ApplicationCoordinator coordinator;

@@ -153,6 +153,9 @@ int execStatusLine(const CommandLine& line)
     if (line.usage) {
         options.emplace_back("--usage");
     }
+    if (line.apps) {
+        options.emplace_back("--apps");
+    }
     if (line.json) {
         options.emplace_back("--json");
     }
@@ -185,5 +188,6 @@ int main(int argc, char** argv)
     if (const auto status = line.answerWithoutRunning(stdout, stderr)) {
         return *status;
     }
-    return line.statusLine || line.usage ? execStatusLine(line) : runPanel(argc, argv, line);
+    return line.statusLine || line.usage || line.apps ? execStatusLine(line)
+                                                      : runPanel(argc, argv, line);
 }

@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include <nlohmann/json.hpp>
 
 namespace nimbrel {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 Json rates(const ApplicationRow& row)
 {
@@ -81,8 +82,8 @@ ApplicationTrafficTable::ApplicationTrafficTable()
     m_other.application = {"other", applicationgroups::otherTraffic, {}};
 }
 
-void ApplicationTrafficTable::add(const std::vector<ApplicationBytes>& bytes,
-                                  double elapsedSeconds, std::optional<InterfaceRates> measured)
+void ApplicationTrafficTable::add(const std::vector<ApplicationBytes>& bytes, double elapsedSeconds,
+                                  std::optional<InterfaceRates> measured)
 {
     if (!(elapsedSeconds > 0)) {
         return;
@@ -117,23 +118,20 @@ void ApplicationTrafficTable::add(const std::vector<ApplicationBytes>& bytes,
     m_other.totalUploadBytes +=
         static_cast<std::uint64_t>(std::llround(m_other.uploadBytesPerSecond * elapsedSeconds));
 
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [](const ApplicationRow& left, const ApplicationRow& right) {
-                         const double leftRate =
-                             left.downloadBytesPerSecond + left.uploadBytesPerSecond;
-                         const double rightRate =
-                             right.downloadBytesPerSecond + right.uploadBytesPerSecond;
-                         if (leftRate != rightRate) {
-                             return leftRate > rightRate;
-                         }
-                         const auto leftTotal = left.totalDownloadBytes + left.totalUploadBytes;
-                         const auto rightTotal =
-                             right.totalDownloadBytes + right.totalUploadBytes;
-                         if (leftTotal != rightTotal) {
-                             return leftTotal > rightTotal;
-                         }
-                         return left.application.name < right.application.name;
-                     });
+    std::stable_sort(
+        m_rows.begin(), m_rows.end(), [](const ApplicationRow& left, const ApplicationRow& right) {
+            const double leftRate = left.downloadBytesPerSecond + left.uploadBytesPerSecond;
+            const double rightRate = right.downloadBytesPerSecond + right.uploadBytesPerSecond;
+            if (leftRate != rightRate) {
+                return leftRate > rightRate;
+            }
+            const auto leftTotal = left.totalDownloadBytes + left.totalUploadBytes;
+            const auto rightTotal = right.totalDownloadBytes + right.totalUploadBytes;
+            if (leftTotal != rightTotal) {
+                return leftTotal > rightTotal;
+            }
+            return left.application.name < right.application.name;
+        });
 }
 
 std::string ApplicationTrafficTable::json() const

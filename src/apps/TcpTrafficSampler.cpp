@@ -17,8 +17,8 @@ const ApplicationIdentity shortConnections{"short", applicationgroups::shortConn
 
 } // namespace
 
-TcpTrafficSampler::TcpTrafficSampler(TcpSocketsReading& sockets,
-                                     ApplicationIdentifying& identifier, int discoveryInterval)
+TcpTrafficSampler::TcpTrafficSampler(TcpSocketsReading& sockets, ApplicationIdentifying& identifier,
+                                     int discoveryInterval)
     : m_sockets(sockets), m_identifier(identifier),
       m_discoveryInterval(discoveryInterval < 1 ? 1 : discoveryInterval)
 {}

@@ -106,6 +106,36 @@ TEST(CommandLine, UsageTakesOnlyJson)
     }
 }
 
+// --apps shows who uses the connection in either program, as a table or as JSON, of the
+// interface named if one is.
+TEST(CommandLine, AppsTakesJsonAndAnInterface)
+{
+    struct Case {
+        Program program;
+        std::vector<const char*> arguments;
+        bool runs;
+        bool json = false;
+    };
+    const std::vector<Case> cases{
+        {Program::panel, {"--apps"}, true},
+        {Program::panel, {"--apps", "--json"}, true, true},
+        {Program::statusLine, {"--json", "--apps", "--interface", "eth0"}, true, true},
+        {Program::panel, {"--apps", "--status-line"}, false},
+        {Program::panel, {"--apps", "--activity"}, false},
+        {Program::statusLine, {"--apps", "--usage"}, false},
+        {Program::statusLine, {"--apps", "--sparkline"}, false},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.program, c.arguments);
+        SCOPED_TRACE(c.arguments.back());
+        EXPECT_EQ(line.action, c.runs ? Action::run : Action::refuse) << line.problem;
+        if (c.runs) {
+            EXPECT_TRUE(line.apps);
+            EXPECT_EQ(line.json, c.json);
+        }
+    }
+}
+
 TEST(CommandLine, AnInterfaceNamedForTheRun)
 {
     struct Case {
@@ -142,8 +172,8 @@ TEST(CommandLine, HelpNamesEveryOptionTheProgramTakes)
 {
     const std::string panel = CommandLine::helpText(Program::panel);
     const std::string statusLine = CommandLine::helpText(Program::statusLine);
-    for (const char* option :
-         {"--status-line", "--json", "--fixed-width", "--interface", "--help", "--version"}) {
+    for (const char* option : {"--status-line", "--json", "--fixed-width", "--interface", "--apps",
+                               "--help", "--version"}) {
         EXPECT_NE(panel.find(option), std::string::npos) << option;
         if (std::string_view(option) != "--status-line") {
             EXPECT_NE(statusLine.find(option), std::string::npos) << option;

@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "apps/ApplicationTrafficTable.h"
 
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace nimbrel;
 
@@ -32,7 +31,8 @@ std::vector<std::string> names(const ApplicationTrafficTable& table)
 TEST(ApplicationTrafficTable, RowsAndRemainderAddUpToTheInterface)
 {
     ApplicationTrafficTable table;
-    table.add({bytes("Firefox", 2'000, 100), bytes("curl", 500, 0)}, 2.0, InterfaceRates{1'600, 80});
+    table.add({bytes("Firefox", 2'000, 100), bytes("curl", 500, 0)}, 2.0,
+              InterfaceRates{1'600, 80});
     EXPECT_EQ(names(table), (std::vector<std::string>{"Firefox", "curl"}));
     EXPECT_DOUBLE_EQ(table.rows()[0].downloadBytesPerSecond, 1'000);
     EXPECT_DOUBLE_EQ(table.rows()[0].uploadBytesPerSecond, 50);
@@ -58,8 +58,9 @@ TEST(ApplicationTrafficTable, RowsAndRemainderAddUpToTheInterface)
 TEST(ApplicationTrafficTable, JsonAndText)
 {
     ApplicationTrafficTable table;
-    table.add({bytes("Firefox", 1'500, 20), bytes("Ein sehr langer Programmname für Übersetzer", 1, 0)},
-              1.0, InterfaceRates{2'000, 20});
+    table.add(
+        {bytes("Firefox", 1'500, 20), bytes("Ein sehr langer Programmname für Übersetzer", 1, 0)},
+        1.0, InterfaceRates{2'000, 20});
     const auto json = nlohmann::json::parse(table.json());
     ASSERT_EQ(json["applications"].size(), 2u);
     EXPECT_EQ(json["applications"][0]["name"], "Firefox");
@@ -77,6 +78,7 @@ TEST(ApplicationTrafficTable, JsonAndText)
         << narrow;
     EXPECT_NE(narrow.find("Ein sehr langer Program…       1 B/s"), std::string::npos) << narrow;
     const std::string wide = table.text(120);
-    EXPECT_NE(wide.find("Other traffic (UDP, QUIC and the like)            499 B/s"), std::string::npos)
+    EXPECT_NE(wide.find("Other traffic (UDP, QUIC and the like)            499 B/s"),
+              std::string::npos)
         << wide;
 }

@@ -3,6 +3,7 @@
 // The identifier over real directories laid out as cgroup v2, /proc and the XDG data directories
 // lay them out: a cgroup's id is its directory's inode, a process's descriptors are symbolic links.
 #include "apps/linux/SystemApplicationIdentifier.h"
+
 #include "support/TemporaryDirectory.h"
 #include "support/TextFiles.h"
 

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Quorvane
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "apps/TcpTrafficSampler.h"
+
 #include "apps/MockApplicationIdentifier.h"
 #include "apps/MockTcpSockets.h"
-#include "apps/TcpTrafficSampler.h"
 
 #include <map>
 
@@ -122,8 +123,9 @@ TEST_F(TcpTrafficSamplerTest, OpeningsAndClosingsCountEachByteOnce)
     loopback.loopback = true;
     sockets.open(loopback);
     sockets.close(13);
-    EXPECT_EQ(byName(sampler.sample()),
-              (Bytes{{"app5", {200, 7'000}}, {"Short connections of unknown programs", {900, 90}}}));
+    EXPECT_EQ(
+        byName(sampler.sample()),
+        (Bytes{{"app5", {200, 7'000}}, {"Short connections of unknown programs", {900, 90}}}));
 
     // Opened since the walk and found by the next: everything it carried.
     sockets.open(socket(2, 8, 64'000, 600));

@@ -184,8 +184,8 @@ std::optional<std::string> SystemApplicationIdentifier::cgroupPath(std::uint64_t
     if (::stat(m_places.cgroupRoot.c_str(), &root) == 0) {
         m_cgroups.emplace(root.st_ino, "/");
     }
-    for (fs::recursive_directory_iterator it(m_places.cgroupRoot,
-                                             fs::directory_options::skip_permission_denied, error),
+    for (fs::recursive_directory_iterator
+             it(m_places.cgroupRoot, fs::directory_options::skip_permission_denied, error),
          end;
          !error && it != end; it.increment(error)) {
         if (!it->is_directory(error) || it->is_symlink(error)) {
@@ -222,7 +222,8 @@ SystemApplicationIdentifier::desktopApplication(const std::string& path)
     }
     ApplicationIdentity identity{"desktop:" + *id, *id, {}};
     for (const fs::path& directory : m_places.dataDirs) {
-        const FileContents contents = FileContents::read(directory / "applications" / (*id + ".desktop"));
+        const FileContents contents =
+            FileContents::read(directory / "applications" / (*id + ".desktop"));
         if (!contents.ok()) {
             continue;
         }

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Quorvane
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Which programs use the connection, on real flows: in a private network namespace whose default
+# route leads over a veth pair, `nimbrel --apps --json` runs as an unprivileged user beside three
+# programs of that user, each in a cgroup v2 scope of its own as a desktop starts applications:
+# two send over TCP at 4 and 1 Mbit/s, one makes 200 short connections, and a UDP flow goes out
+# beside them (apps_flow.py checks what the table says).
+#
+# Usage: apps-flow.sh <nimbrel program>
+# Needs root, for the namespaces and the cgroups; without it, and when a tool is missing outside
+# CI, it exits 77 (skipped) and says why.
+set -euo pipefail
+nimbrel_program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/../../support/end-to-end.sh"
+
+if [ "$(id -u)" != 0 ]; then
+    echo "skipped: needs root, for a private network namespace and cgroups"
+    exit 77
+fi
+missing=()
+for tool in ip nsenter setpriv; do
+    command -v "$tool" > /dev/null || missing+=("$tool")
+done
+skip_if_missing "${missing[@]}"
+cgroup_root=$(awk '$9 == "cgroup2" { print $5; exit }' /proc/self/mountinfo)
+if [ -z "$cgroup_root" ]; then
+    echo "skipped: cgroup v2 is not mounted"
+    exit 77
+fi
+
+scratch=$(mktemp -d)
+chmod 755 "$scratch"
+inside=nimbrel-apps-$$
+peer=nimbrel-apps-peer-$$
+cgroups="$cgroup_root/nimbrel-apps-test-$$"
+sink=""
+cleanup() {
+    [ -n "$sink" ] && kill "$sink" 2> /dev/null || true
+    wait 2> /dev/null || true
+    for group in "$cgroups"/*/; do
+        [ -d "$group" ] && rmdir "$group" 2> /dev/null || true
+    done
+    rmdir "$cgroups" 2> /dev/null || true
+    ip netns del "$inside" 2> /dev/null || true
+    ip netns del "$peer" 2> /dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+ip netns add "$inside"
+ip netns add "$peer"
+ip -n "$inside" link set lo up
+ip -n "$inside" link add veth0 type veth peer name veth1 netns "$peer"
+ip -n "$inside" addr add 10.12.0.1/24 dev veth0
+ip -n "$inside" link set veth0 up
+ip -n "$peer" addr add 10.12.0.2/24 dev veth1
+ip -n "$peer" link set veth1 up
+ip -n "$peer" link set lo up
+ip -n "$inside" route add default via 10.12.0.2
+
+nsenter --net="/run/netns/$peer" /usr/bin/python3 "$here/sink.py" 10.12.0.2 5001 &
+sink=$!
+
+# The scopes a desktop would start the three programs in, and their desktop entries.
+mkdir -p "$cgroups" "$scratch/share/applications" "$scratch/config" "$scratch/data"
+for scope in app-test-org.example.FourMegabit-1.scope app-test-org.example.OneMegabit-2.scope \
+    app-test-org.example.Bursts-3.scope; do
+    mkdir "$cgroups/$scope"
+done
+for entry in "FourMegabit:Four Megabit Sender" "OneMegabit:One Megabit Sender" \
+    "Bursts:Burst Maker"; do
+    cat > "$scratch/share/applications/org.example.${entry%%:*}.desktop" << DESKTOP
+[Desktop Entry]
+Type=Application
+Name=${entry#*:}
+Icon=network-transmit
+Exec=true
+DESKTOP
+done
+chown nobody "$scratch/config" "$scratch/data"
+
+export NIMBREL_PROGRAM="$nimbrel_program" HERE="$here" SCRATCH="$scratch" INSIDE="$inside"
+export CGROUPS="$cgroups"
+/usr/bin/python3 "$here/apps_flow.py"
