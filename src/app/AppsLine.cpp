@@ -63,19 +63,7 @@ void AppsLine::stop()
 
 void AppsLine::stateChanged(const PanelState& state)
 {
-    const auto& measurement = state.latestMeasurement;
-    if (m_closed || !measurement ||
-        measurement->monotonicTimeNanoseconds() == m_lastMeasurementTime) {
-        return;
-    }
-    m_lastMeasurementTime = measurement->monotonicTimeNanoseconds();
-    std::optional<InterfaceRates> rates;
-    if (state.isMeasuring()) {
-        rates = InterfaceRates{measurement->downloadBytesPerSecond(),
-                               measurement->uploadBytesPerSecond()};
-    }
-    m_meter->measure(measurement->elapsedSeconds(), rates);
-    if (m_meter->hasMeasured()) {
+    if (!m_closed && m_meter->follow(state.latestMeasurement, state.isMeasuring())) {
         print(state);
     }
 }

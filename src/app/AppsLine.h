@@ -46,7 +46,6 @@ private:
     const bool m_terminal;
     std::function<void()> m_onOutputClosed;
     QMetaObject::Connection m_subscription;
-    std::optional<std::uint64_t> m_lastMeasurementTime;
     bool m_closed = false;
 };
 

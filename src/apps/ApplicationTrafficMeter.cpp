@@ -38,4 +38,18 @@ void ApplicationTrafficMeter::measure(double elapsedSeconds, std::optional<Inter
     m_measured = true;
 }
 
+bool ApplicationTrafficMeter::follow(const std::optional<SpeedMeasurement>& latest, bool measuring)
+{
+    if (!latest || latest->monotonicTimeNanoseconds() == m_followedTime) {
+        return false;
+    }
+    m_followedTime = latest->monotonicTimeNanoseconds();
+    std::optional<InterfaceRates> rates;
+    if (measuring) {
+        rates = InterfaceRates{latest->downloadBytesPerSecond(), latest->uploadBytesPerSecond()};
+    }
+    measure(latest->elapsedSeconds(), rates);
+    return m_measured;
+}
+
 } // namespace nimbrel

@@ -6,7 +6,9 @@
 #include "apps/ApplicationTrafficTable.h"
 #include "apps/TcpSocketsReading.h"
 #include "apps/TcpTrafficSampler.h"
+#include "measurement/SpeedMeasurement.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,10 @@ public:
     // first call only sets where counting starts.
     void measure(double elapsedSeconds, std::optional<InterfaceRates> measured);
 
+    // Measures once for each new measurement of the panel's (`latest`, as published; `measuring`
+    // while its path is up); true when the table has a new second.
+    bool follow(const std::optional<SpeedMeasurement>& latest, bool measuring);
+
     const ApplicationTrafficTable& table() const { return m_table; }
     // Whether a second has been measured since the first look.
     bool hasMeasured() const { return m_measured; }
@@ -40,6 +46,7 @@ private:
     ApplicationTrafficTable m_table;
     bool m_started = false;
     bool m_measured = false;
+    std::optional<std::uint64_t> m_followedTime;
 };
 
 } // namespace nimbrel

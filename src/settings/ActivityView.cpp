@@ -5,6 +5,7 @@
 #include "ActivityGraph.h"
 #include "ActivitySummary.h"
 #include "ActivityWindowManager.h"
+#include "ApplicationsTable.h"
 #include "DailyUsageChart.h"
 #include "formatting/ByteFormatter.h"
 #include "settings/TextStyles.h"
@@ -135,6 +136,12 @@ ActivityView::ActivityView(ActivityWindowManager& manager, QWidget* parent)
     });
 
     stack->addWidget(TextStyles::divider());
+    std::string problem;
+    auto meter = m_manager.makeApplicationMeter(problem);
+    m_applications = new ApplicationsTable(std::move(meter), problem);
+    stack->addWidget(m_applications, 1);
+
+    stack->addWidget(TextStyles::divider());
     stack->addWidget(TextStyles::label(QStringLiteral("Usage"), Style::headline));
     auto* totals = new QHBoxLayout;
     m_today = TextStyles::label({}, Style::body);
@@ -158,10 +165,12 @@ ActivityView::ActivityView(ActivityWindowManager& manager, QWidget* parent)
     stack->addWidget(m_days);
 
     // Only while the window exists: nothing follows the published state once it is closed.
-    connect(&m_manager.published(), &PanelStatePublishing::panelStateChanged, this, [this] {
-        showLive();
-        showUsage();
-    });
+    connect(&m_manager.published(), &PanelStatePublishing::panelStateChanged, this,
+            [this](const PanelState& state) {
+                showLive();
+                m_applications->follow(state);
+                showUsage();
+            });
     connect(&m_manager, &ActivityWindowManager::spanChanged, this, &ActivityView::showLive);
     showLive();
     showUsage();

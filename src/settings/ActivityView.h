@@ -24,13 +24,15 @@ class QTableWidget;
 namespace nimbrel {
 
 class ActivityGraph;
+class ApplicationsTable;
 class ActivityWindowManager;
 class DailyUsageChart;
 
 // What the activity window shows: the span to look back over, the speeds now and the span's peak
-// and average each way, the graph (or, for those who ask, the same seconds as a table), and from
-// the usage store today, this month against the allowance and the last 30 days. Follows each
-// state the coordinator publishes; the store itself is read about once a minute.
+// and average each way, the graph (or, for those who ask, the same seconds as a table), the
+// applications using the connection, and from the usage store today, this month against the
+// allowance and the last 30 days. Follows each state the coordinator publishes; the store itself is
+// read about once a minute.
 class ActivityView : public QWidget {
     Q_OBJECT
 
@@ -59,6 +61,7 @@ private:
     // The labels whose text changes as the seconds pass, and the widest texts each can have.
     std::vector<std::pair<QLabel*, QString>> m_widestTexts;
     DailyUsageChart* m_days = nullptr;
+    ApplicationsTable* m_applications = nullptr;
     static constexpr std::uint64_t storeReadIntervalNanoseconds = 60'000'000'000ULL;
     std::optional<UsageReport> m_report;
     std::optional<std::uint64_t> m_reportReadAt;

@@ -14,7 +14,7 @@ namespace nimbrel {
 ActivityWindowManager::ActivityWindowManager(const PanelStatePublishing& published,
                                              std::weak_ptr<UsageHistoryKeeping> usageHistory)
     : m_published(published), m_usageHistory(std::move(usageHistory)),
-      m_clock(&bootTimeNowNanoseconds)
+      m_clock(&bootTimeNowNanoseconds), m_meterFactory(&ApplicationTrafficMeter::open)
 {}
 
 ActivityWindowManager::~ActivityWindowManager() = default;
@@ -36,7 +36,7 @@ void ActivityWindowManager::showActivityWindow()
     m_windows.show([this] {
         auto* window = new ClosableWindow(new ActivityView(*this), [this] { windowWillClose(); });
         window->setWindowTitle(QStringLiteral("Nimbrel Activity"));
-        window->resize(520, 560);
+        window->resize(560, 720);
         if (m_lastGeometry) {
             window->setGeometry(*m_lastGeometry);
         } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ActivitySpan.h"
+#include "apps/ApplicationTrafficMeter.h"
 #include "base/ObservableProperty.h"
 #include "panelstate/PanelStatePublishing.h"
 #include "settings/WindowHolder.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QObject>
 #include <QRect>
@@ -41,6 +43,15 @@ public:
     std::uint64_t now() const { return m_clock(); }
     void setClock(std::function<std::uint64_t()> clock) { m_clock = std::move(clock); }
 
+    // Who uses the connection, measured while the window is open: a new meter for each window.
+    using MeterFactory =
+        std::function<std::unique_ptr<ApplicationTrafficMeter>(std::string& error)>;
+    std::unique_ptr<ApplicationTrafficMeter> makeApplicationMeter(std::string& error) const
+    {
+        return m_meterFactory(error);
+    }
+    void setMeterFactory(MeterFactory factory) { m_meterFactory = std::move(factory); }
+
     QWidget* window() const { return m_windows.window(); }
     bool isWindowOpen() const;
     // Creates the window when none is open, where the last one was; otherwise brings it forward.
@@ -57,6 +68,7 @@ private:
     const PanelStatePublishing& m_published;
     std::weak_ptr<UsageHistoryKeeping> m_usageHistory;
     std::function<std::uint64_t()> m_clock;
+    MeterFactory m_meterFactory;
     std::optional<QRect> m_lastGeometry;
     // Last, so that it goes first: the view refers to this manager's members.
     WindowHolder m_windows;

@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Quorvane
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "apps/MockApplicationIdentifier.h"
+#include "apps/MockTcpSockets.h"
 #include "settings/ActivityGraph.h"
 #include "settings/ActivityWindowManager.h"
 #include "settings/DailyUsageChart.h"
@@ -25,6 +27,21 @@ namespace {
 
 constexpr std::uint64_t second = 1'000'000'000ULL;
 
+// The test's scripted sockets, read by each window's meter in turn.
+struct SharedSockets : TcpSocketsReading {
+    explicit SharedSockets(MockTcpSockets& sockets) : sockets(sockets) {}
+    int discover(std::vector<TcpSocketSample>& found) override { return sockets.discover(found); }
+    int lookUp(std::span<const std::uint64_t> cookies, std::vector<TcpSocketSample>& found) override
+    {
+        return sockets.lookUp(cookies, found);
+    }
+    int takeClosed(std::vector<TcpSocketSample>& closed) override
+    {
+        return sockets.takeClosed(closed);
+    }
+    MockTcpSockets& sockets;
+};
+
 class ActivityWindowTest : public ::testing::Test {
 protected:
     ActivityWindowTest()
@@ -37,6 +54,11 @@ protected:
         report.thisMonth = {30'000'000'000, 5'400'000'000};
         report.days = {{"2027-01-20", "", report.today}, {"2027-01-12", "", {9'000'000'000, 0}}};
         history->report = report;
+        manager.setMeterFactory([this](std::string&) {
+            return std::make_unique<ApplicationTrafficMeter>(
+                std::make_unique<SharedSockets>(sockets),
+                std::make_unique<MockApplicationIdentifier>());
+        });
     }
 
     // One measurement a second, download `download`, upload a tenth of it.
@@ -58,6 +80,7 @@ protected:
 
     ScriptedPanelState published;
     std::shared_ptr<MockUsageHistory> history = std::make_shared<MockUsageHistory>();
+    MockTcpSockets sockets;
     ActivityWindowManager manager{published, history};
     std::uint64_t now = 100 * second;
 };
@@ -186,4 +209,55 @@ TEST_F(ActivityWindowTest, ClosesWithEscapeAndReopensWhereItWas)
     QTest::keyClick(window(), Qt::Key_W, Qt::ControlModifier);
     settle();
     EXPECT_FALSE(manager.isWindowOpen());
+}
+
+// The applications that used the connection while the window is open, busiest first, then the
+// rest of what the interface carried; once it is closed, no socket is read.
+TEST_F(ActivityWindowTest, ListsTheApplicationsWhileOpenAndReadsNoSocketOnceClosed)
+{
+    TcpSocketSample browser;
+    browser.cookie = 1;
+    browser.cgroupId = 7;
+    TcpSocketSample updater = browser;
+    updater.cookie = 2;
+    updater.cgroupId = 8;
+    sockets.open(browser);
+    sockets.open(updater);
+    published.publish(ScriptedPanelState::measuring(0, 0, now / second));
+    manager.showActivityWindow();
+    auto* table = find<QTableWidget>(QStringLiteral("applicationsTable"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->accessibleName(), QStringLiteral("Applications"));
+    measure(0);
+    for (int s = 0; s < 3; ++s) {
+        sockets.carry(1, 600'000, 10'000);
+        sockets.carry(2, 900'000, 0);
+        // The interface carried 1.6 MB/s down: 100 KB/s beyond the two.
+        measure(1'600'000);
+    }
+    const auto cells = [&](int row) {
+        QStringList texts;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            texts << table->item(row, column)->text();
+        }
+        return texts.join(QStringLiteral(" | "));
+    };
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(cells(0), QStringLiteral("app8 | 900 KB/s | 0 KB/s | 2.7 MB"));
+    EXPECT_EQ(cells(1), QStringLiteral("app7 | 600 KB/s | 10 KB/s | 1.83 MB"));
+    EXPECT_EQ(
+        cells(2),
+        QStringLiteral("Other traffic (UDP, QUIC and the like) | 100 KB/s | 150 KB/s | 750 KB"));
+
+    manager.closeActivityWindow();
+    settle();
+    const int walks = sockets.discoverCalls;
+    const int lookUps = sockets.lookUpCalls;
+    const int farewells = sockets.takeClosedCalls;
+    for (int s = 0; s < 6; ++s) {
+        measure(1'000);
+    }
+    EXPECT_EQ(sockets.discoverCalls, walks);
+    EXPECT_EQ(sockets.lookUpCalls, lookUps);
+    EXPECT_EQ(sockets.takeClosedCalls, farewells);
 }
