@@ -7,11 +7,15 @@
 # two send over TCP at 4 and 1 Mbit/s, one makes 200 short connections, and a UDP flow goes out
 # beside them (apps_flow.py checks what the table says).
 #
-# Usage: apps-flow.sh <nimbrel program>
+# Usage: apps-flow.sh <nimbrel program> [window]
+# With "window", the activity window is opened on an X server of its own instead, and its
+# Applications table read over AT-SPI (apps_window.py); NIMBREL_APPS_WINDOW_SCREENSHOT=<file.png>
+# keeps the window there.
 # Needs root, for the namespaces and the cgroups; without it, and when a tool is missing outside
 # CI, it exits 77 (skipped) and says why.
 set -euo pipefail
 nimbrel_program=$(realpath "$1")
+mode=${2:-json}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=/dev/null
 . "$here/../../support/end-to-end.sh"
@@ -24,6 +28,13 @@ missing=()
 for tool in ip nsenter setpriv; do
     command -v "$tool" > /dev/null || missing+=("$tool")
 done
+if [ "$mode" = window ]; then
+    for tool in Xvfb dbus-run-session gdbus /usr/libexec/at-spi-bus-launcher; do
+        command -v "$tool" > /dev/null || missing+=("$tool")
+    done
+    /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0"); gi.require_version("Gdk", "3.0")' \
+        2> /dev/null || missing+=("Python's AT-SPI and GDK bindings (python3-gi, gir1.2-atspi-2.0, gir1.2-gtk-3.0)")
+fi
 skip_if_missing "${missing[@]}"
 cgroup_root=$(awk '$9 == "cgroup2" { print $5; exit }' /proc/self/mountinfo)
 if [ -z "$cgroup_root" ]; then
@@ -37,8 +48,10 @@ inside=nimbrel-apps-$$
 peer=nimbrel-apps-peer-$$
 cgroups="$cgroup_root/nimbrel-apps-test-$$"
 sink=""
+xvfb=""
 cleanup() {
     [ -n "$sink" ] && kill "$sink" 2> /dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null || true
     wait 2> /dev/null || true
     for group in "$cgroups"/*/; do
         [ -d "$group" ] && rmdir "$group" 2> /dev/null || true
@@ -70,17 +83,38 @@ for scope in app-test-org.example.FourMegabit-1.scope app-test-org.example.OneMe
     app-test-org.example.Bursts-3.scope; do
     mkdir "$cgroups/$scope"
 done
-for entry in "FourMegabit:Four Megabit Sender" "OneMegabit:One Megabit Sender" \
-    "Bursts:Burst Maker"; do
-    cat > "$scratch/share/applications/org.example.${entry%%:*}.desktop" << DESKTOP
+# Their icons are files, as some applications install them.
+for entry in "FourMegabit:four:Four Megabit Sender" "OneMegabit:one:One Megabit Sender" \
+    "Bursts:bursts:Burst Maker"; do
+    id=${entry%%:*}
+    rest=${entry#*:}
+    cat > "$scratch/share/applications/org.example.$id.desktop" << DESKTOP
 [Desktop Entry]
 Type=Application
-Name=${entry#*:}
-Icon=network-transmit
+Name=${rest#*:}
+Icon=$here/icons/${rest%%:*}.svg
 Exec=true
 DESKTOP
 done
-chown nobody "$scratch/config" "$scratch/data"
+mkdir -p "$scratch/home" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+chown nobody "$scratch/config" "$scratch/data" "$scratch/home" "$scratch/runtime"
+
+if [ "$mode" = window ]; then
+    # A display of our own: the first free number from 170. Its socket is a file, so programs
+    # in the namespace reach it.
+    display=170
+    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+        display=$((display + 1))
+    done
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$display" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=":$display" APPS_MODE=window
+fi
 
 export NIMBREL_PROGRAM="$nimbrel_program" HERE="$here" SCRATCH="$scratch" INSIDE="$inside"
 export CGROUPS="$cgroups"

@@ -2,7 +2,10 @@
 # SPDX-FileCopyrightText: 2026 Quorvane
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Runs `nimbrel --apps --json` and the programs of the applications test as the user nobody, in
-the namespace and the scopes apps-flow.sh made, and checks each second's table."""
+the namespace and the scopes apps-flow.sh made, and checks each second's table.
+
+With APPS_MODE=window, runs the senders and then apps_window.py, which reads the activity
+window's Applications table, instead."""
 import json
 import os
 import selectors
@@ -32,7 +35,20 @@ def check(condition, message):
         failures.append(message)
 
 
-def as_nobody(arguments, scope=None):
+# What the user's programs find; the window's also a display, and its data directories the
+# icon themes besides the test's desktop entries.
+ENVIRONMENT = {"PATH": "/usr/bin:/bin", "XDG_CONFIG_HOME": f"{SCRATCH}/config",
+               "XDG_DATA_HOME": f"{SCRATCH}/data", "HOME": f"{SCRATCH}/home",
+               "XDG_DATA_DIRS": f"{SCRATCH}/share:/usr/share", "LANG": "C.UTF-8",
+               "XDG_RUNTIME_DIR": f"{SCRATCH}/runtime", "NIMBREL_PROGRAM": NIMBREL}
+for passed in ("DISPLAY", "NIMBREL_APPS_WINDOW_SCREENSHOT"):
+    if passed in os.environ:
+        ENVIRONMENT[passed] = os.environ[passed]
+if "DISPLAY" in os.environ:
+    ENVIRONMENT["QT_QPA_PLATFORM"] = "xcb"
+
+
+def as_nobody(arguments, scope=None, capture=False):
     """A process in the test's network namespace as nobody, in `scope` if given: the shell joins
     the scope first, so that every socket of the program is made in it."""
     join = f'echo $$ > "{CGROUPS}/{scope}/cgroup.procs" && ' if scope else ""
@@ -40,13 +56,33 @@ def as_nobody(arguments, scope=None):
         ["nsenter", f"--net=/run/netns/{INSIDE}", "sh", "-c",
          join + 'exec setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"', "sh"]
         + arguments,
-        stdout=subprocess.PIPE if scope is None else subprocess.DEVNULL,
-        env={"PATH": "/usr/bin:/bin", "XDG_CONFIG_HOME": f"{SCRATCH}/config",
-             "XDG_DATA_HOME": f"{SCRATCH}/data", "XDG_DATA_DIRS": f"{SCRATCH}/share",
-             "HOME": SCRATCH, "LANG": "C.UTF-8"})
+        stdout=subprocess.PIPE if capture else None if scope is None else subprocess.DEVNULL,
+        env=ENVIRONMENT)
 
 
-nimbrel = as_nobody([NIMBREL, "--apps", "--json"])
+python = "/usr/bin/python3"
+sender = f"{HERE}/tcp_sender.py"
+
+
+def senders():
+    return [
+        as_nobody([python, sender, "steady", PEER, "5001", str(FOUR), "40"],
+                  "app-test-org.example.FourMegabit-1.scope"),
+        as_nobody([python, sender, "steady", PEER, "5001", str(ONE), "40"],
+                  "app-test-org.example.OneMegabit-2.scope"),
+        as_nobody([python, sender, "udp", PEER, "5001", str(UDP), "40"]),
+    ]
+
+
+if os.environ.get("APPS_MODE") == "window":
+    programs = senders()
+    window = as_nobody(["dbus-run-session", "--", python, f"{HERE}/apps_window.py"])
+    status = window.wait(120)
+    for program in programs:
+        program.kill()
+    sys.exit(status)
+
+nimbrel = as_nobody([NIMBREL, "--apps", "--json"], capture=True)
 selector = selectors.DefaultSelector()
 selector.register(nimbrel.stdout, selectors.EVENT_READ)
 pending = b""
@@ -76,15 +112,7 @@ def row(table, name):
 try:
     first = next_table()
     check(first["other"]["name"] == OTHER, "the remainder is named " + OTHER)
-    python = "/usr/bin/python3"
-    sender = f"{HERE}/tcp_sender.py"
-    programs = [
-        as_nobody([python, sender, "steady", PEER, "5001", str(FOUR), "40"],
-                  "app-test-org.example.FourMegabit-1.scope"),
-        as_nobody([python, sender, "steady", PEER, "5001", str(ONE), "40"],
-                  "app-test-org.example.OneMegabit-2.scope"),
-        as_nobody([python, sender, "udp", PEER, "5001", str(UDP), "40"]),
-    ]
+    programs = senders()
     # The steady senders are found by the next walk of the table, within five seconds.
     for _ in range(7):
         next_table()
@@ -94,7 +122,7 @@ try:
         check(abs(median - rate) <= rate * 0.10,
               f"{name}: {median:.0f} B/s up, expected {rate} ± 10 %")
     icon = [a.get("icon") for a in tables[-1]["applications"] if a["name"] == "Four Megabit Sender"]
-    check(icon == ["network-transmit"], f"the desktop entry's icon: {icon}")
+    check(icon == [f"{HERE}/icons/four.svg"], f"the desktop entry's icon: {icon}")
     other = statistics.median(t["other"]["uploadBytesPerSecond"] for t in tables)
     # The UDP flow, with the headers of every packet, UDP's and TCP's.
     check(UDP * 0.9 <= other <= UDP * 1.35, f"other traffic: {other:.0f} B/s up, UDP sends {UDP}")

@@ -22,6 +22,9 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../support"))
+from atspi_tree import action_names, find_window, wait_for, walk  # noqa: E402
+
 # Debian 12's bindings mark the action calls deprecated, with nothing that replaces them there.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
@@ -35,32 +38,8 @@ def check(condition, message):
         print("FAIL:", message)
 
 
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for index in range(node.get_child_count()):
-        yield from walk(node.get_child_at_index(index), depth + 1)
-
-
 def states(node):
     return node.get_state_set()
-
-
-def find_window(timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        desktop = Atspi.get_desktop(0)
-        for index in range(desktop.get_child_count()):
-            application = desktop.get_child_at_index(index)
-            if application is None:
-                continue
-            for window_index in range(application.get_child_count()):
-                window = application.get_child_at_index(window_index)
-                if window is not None and window.get_name() == "Nimbrel Settings":
-                    return window
-        time.sleep(0.2)
-    return None
 
 
 def showing(window, role):
@@ -72,10 +51,6 @@ def by_name(nodes, name):
     return next((node for node in nodes if node.get_name() == name), None)
 
 
-def action_names(node):
-    return [node.get_action_name(index) for index in range(node.get_n_actions())]
-
-
 def action_index(node, name):
     names = action_names(node)
     return names.index(name) if name in names else -1
@@ -84,18 +59,6 @@ def action_index(node, name):
 def stored():
     with open(preferences_file, encoding="utf-8") as file:
         return json.load(file)
-
-
-def wait_for(predicate, timeout=5.0):
-    deadline = time.monotonic() + timeout
-    context = GLib.MainContext.default()
-    while time.monotonic() < deadline:
-        while context.iteration(False):  # deliver the events that have arrived
-            pass
-        if predicate():
-            return True
-        time.sleep(0.1)
-    return predicate()
 
 
 # What a screen reader is told without asking: names that change, objects that show.
@@ -114,7 +77,7 @@ for kind in ("object:property-change:accessible-name", "object:state-changed:sho
     listener.register(kind)
 
 
-window = find_window(20)
+window = find_window("Nimbrel Settings", 20)
 if window is None:
     print("FAIL: no window named 'Nimbrel Settings' on the accessibility bus")
     sys.exit(1)
@@ -326,22 +289,8 @@ if documentation is not None:
 
 # The activity window, asked for as the desktop entry's action asks (`nimbrel --activity` hands
 # it to the running program): its figures and its graph's description read by name.
-def find_window_named(name, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        desktop = Atspi.get_desktop(0)
-        for index in range(desktop.get_child_count()):
-            application = desktop.get_child_at_index(index)
-            for window_index in range(application.get_child_count() if application else 0):
-                candidate = application.get_child_at_index(window_index)
-                if candidate is not None and candidate.get_name() == name:
-                    return candidate
-        time.sleep(0.2)
-    return None
-
-
 subprocess.run([os.environ["NIMBREL_PROGRAM"], "--activity"], check=False, timeout=20)
-activity = find_window_named("Nimbrel Activity", 10)
+activity = find_window("Nimbrel Activity", 10)
 check(activity is not None, "nimbrel --activity opens the running program's activity window")
 if activity is not None:
     check(activity.get_role() == Atspi.Role.FRAME, "the activity window is a frame")

@@ -26,6 +26,9 @@ gi.require_version("Atspi", "2.0")
 gi.require_version("Gdk", "3.0")
 from gi.repository import Atspi, Gdk  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../support"))
+from atspi_tree import find_window, wait_for, walk  # noqa: E402
+
 # Debian 12's bindings mark the action calls deprecated, with nothing that replaces them there.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
@@ -48,37 +51,6 @@ def finish():
         sys.exit(1)
     print("the step is on the screen as it should be")
     sys.exit(0)
-
-
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for index in range(node.get_child_count()):
-        yield from walk(node.get_child_at_index(index), depth + 1)
-
-
-def find_window(name, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        desktop = Atspi.get_desktop(0)
-        for index in range(desktop.get_child_count()):
-            application = desktop.get_child_at_index(index)
-            for window_index in range(application.get_child_count() if application else 0):
-                candidate = application.get_child_at_index(window_index)
-                if candidate is not None and candidate.get_name() == name:
-                    return candidate
-        time.sleep(0.2)
-    return None
-
-
-def wait_for(predicate, timeout=5.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.1)
-    return predicate()
 
 
 def flow(rate, seconds):
