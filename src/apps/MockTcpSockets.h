@@ -34,10 +34,20 @@ public:
         }
     }
     void failNextDiscovery() { m_failDiscovery = true; }
+    // What each way costs on the scripted clock: a walk, and finding one socket again.
+    void setCosts(std::uint64_t* clock, std::uint64_t walk, std::uint64_t lookUpEach)
+    {
+        m_clock = clock;
+        m_walkCost = walk;
+        m_lookUpCost = lookUpEach;
+    }
 
     int discover(std::vector<TcpSocketSample>& sockets) override
     {
         ++discoverCalls;
+        if (m_clock) {
+            *m_clock += m_walkCost;
+        }
         if (std::exchange(m_failDiscovery, false)) {
             return EIO;
         }
@@ -51,6 +61,9 @@ public:
     {
         ++lookUpCalls;
         lookedUp += cookies.size();
+        if (m_clock) {
+            *m_clock += m_lookUpCost * cookies.size();
+        }
         for (const std::uint64_t cookie : cookies) {
             if (const auto found = m_table.find(cookie); found != m_table.end()) {
                 sockets.push_back(found->second);
@@ -75,6 +88,9 @@ private:
     std::map<std::uint64_t, TcpSocketSample> m_table;
     std::vector<TcpSocketSample> m_closed;
     bool m_failDiscovery = false;
+    std::uint64_t* m_clock = nullptr;
+    std::uint64_t m_walkCost = 0;
+    std::uint64_t m_lookUpCost = 0;
 };
 
 } // namespace nimbrel

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TcpTrafficSampler.h"
 
+#include <algorithm>
+#include <chrono>
 #include <unordered_set>
 
 namespace nimbrel {
@@ -18,18 +20,27 @@ const ApplicationIdentity shortConnections{"short", applicationgroups::shortConn
 } // namespace
 
 TcpTrafficSampler::TcpTrafficSampler(TcpSocketsReading& sockets, ApplicationIdentifying& identifier,
-                                     int discoveryInterval)
+                                     int discoveryInterval, std::function<std::uint64_t()> clock)
     : m_sockets(sockets), m_identifier(identifier),
-      m_discoveryInterval(discoveryInterval < 1 ? 1 : discoveryInterval)
+      m_discoveryInterval(discoveryInterval < 1 ? 1 : discoveryInterval), m_clock(std::move(clock))
 {}
+
+std::uint64_t TcpTrafficSampler::steadyNanoseconds()
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
 
 std::vector<ApplicationBytes> TcpTrafficSampler::sample()
 {
     m_credit.assign(m_applications.size(), {0, 0});
     takeClosed();
-    if (!m_started || ++m_samplesSinceDiscovery >= m_discoveryInterval) {
+    if (!m_started || ++m_samplesSinceDiscovery >= m_discoveryInterval || walkIsCheaper()) {
         m_samplesSinceDiscovery = 0;
+        const std::uint64_t before = m_clock();
         discover();
+        m_walkCost = m_clock() - before;
     } else {
         lookUpActive();
     }
@@ -129,6 +140,19 @@ void TcpTrafficSampler::discover()
     m_listenerApplications.swap(listenerApplications);
 }
 
+std::size_t TcpTrafficSampler::activeCount() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_known.begin(), m_known.end(),
+                      [](const auto& each) { return each.second.quietSamples < quietLimit; }));
+}
+
+bool TcpTrafficSampler::walkIsCheaper() const
+{
+    return m_walkCost != 0 && m_lookUpCost != 0 &&
+           m_lookUpCost * static_cast<double>(activeCount()) > static_cast<double>(m_walkCost);
+}
+
 void TcpTrafficSampler::lookUpActive()
 {
     std::vector<std::uint64_t> cookies;
@@ -141,7 +165,13 @@ void TcpTrafficSampler::lookUpActive()
         return;
     }
     m_scratch.clear();
-    if (m_sockets.lookUp(cookies, m_scratch) != 0) {
+    const std::uint64_t before = m_clock();
+    const int error = m_sockets.lookUp(cookies, m_scratch);
+    const double each =
+        static_cast<double>(m_clock() - before) / static_cast<double>(cookies.size());
+    // Averaged over the last few seconds: one slow second does not decide.
+    m_lookUpCost = m_lookUpCost == 0 ? each : 0.75 * m_lookUpCost + 0.25 * each;
+    if (error != 0) {
         return;
     }
     std::unordered_set<std::uint64_t> answered;

@@ -7,6 +7,7 @@
 #include "apps/TcpSocketsReading.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -29,10 +30,16 @@ struct ApplicationBytes {
 // in full, at the next walk. A socket that closes is counted by the kernel's farewell, and one
 // that opened and closed between two walks by its farewell alone. Loopback sockets carry no
 // interface's traffic and are left out.
+//
+// Finding sockets again costs the kernel about a microsecond each, a walk its whole table, however
+// few sockets it holds: where finding the busy sockets again would cost more than the latest walk
+// did, the table is walked instead, which counts the same bytes.
 class TcpTrafficSampler {
 public:
+    // `clock`: a monotonic clock in nanoseconds, to weigh the two ways.
     TcpTrafficSampler(TcpSocketsReading& sockets, ApplicationIdentifying& identifier,
-                      int discoveryInterval = 5);
+                      int discoveryInterval = 5,
+                      std::function<std::uint64_t()> clock = &steadyNanoseconds);
 
     // The bytes since the previous sample, by application, those that carried none left out. The
     // first sample only learns where each socket stands and gives nothing.
@@ -40,6 +47,8 @@ public:
 
     // How many sockets are followed.
     std::size_t socketCount() const { return m_known.size(); }
+
+    static std::uint64_t steadyNanoseconds();
 
 private:
     struct Known {
@@ -52,6 +61,9 @@ private:
 
     void discover();
     void lookUpActive();
+    // The sockets that moved lately, which a second's look-up would find again.
+    std::size_t activeCount() const;
+    bool walkIsCheaper() const;
     void takeClosed();
     // Credits what `socket` carried since `known` and brings `known` up to date.
     void creditChange(Known& known, const TcpSocketSample& socket);
@@ -63,6 +75,10 @@ private:
     TcpSocketsReading& m_sockets;
     ApplicationIdentifying& m_identifier;
     const int m_discoveryInterval;
+    std::function<std::uint64_t()> m_clock;
+    // What the latest walk took, and finding one socket again, on average, in nanoseconds.
+    std::uint64_t m_walkCost = 0;
+    double m_lookUpCost = 0;
     int m_samplesSinceDiscovery = 0;
     bool m_started = false;
     std::unordered_map<std::uint64_t, Known> m_known;

@@ -44,7 +44,10 @@ class TcpTrafficSamplerTest : public ::testing::Test {
 protected:
     MockTcpSockets sockets;
     MockApplicationIdentifier identifier;
-    TcpTrafficSampler sampler{sockets, identifier, 5};
+    std::uint64_t clock = 0;
+    TcpTrafficSampler sampler{sockets, identifier, 5, [this] {
+                                  return clock;
+                              }};
 };
 
 } // namespace
@@ -178,4 +181,46 @@ TEST_F(TcpTrafficSamplerTest, AFailedWalkLosesNothing)
     sockets.failNextDiscovery();
     EXPECT_TRUE(sampler.sample().empty());
     EXPECT_EQ(byName(sampler.sample()), (Bytes{{"app7", {2'000, 0}}}));
+}
+
+// Where finding the busy sockets again costs more than a walk, the table is walked each second
+// instead, and counts the same; once fewer are busy, they are found again.
+TEST_F(TcpTrafficSamplerTest, WalksInsteadWhereFindingAgainCostsMore)
+{
+    // A walk costs 1 ms; finding a socket again 2 µs: 500 busy sockets would cost as much.
+    sockets.setCosts(&clock, 1'000'000, 2'000);
+    for (std::uint64_t cookie = 1; cookie <= 800; ++cookie) {
+        sockets.open(socket(cookie, cookie % 2));
+    }
+    sampler.sample();
+    std::uint64_t total = 0;
+    for (int second = 0; second < 10; ++second) {
+        for (std::uint64_t cookie = 1; cookie <= 800; ++cookie) {
+            sockets.carry(cookie, 10, 0);
+        }
+        for (const auto& each : sampler.sample()) {
+            total += each.received;
+        }
+    }
+    EXPECT_EQ(total, 800u * 10 * 10);
+    EXPECT_EQ(sockets.lookUpCalls, 1) << "once, to learn what finding again costs";
+    EXPECT_EQ(sockets.discoverCalls, 10);
+
+    // Only a hundred stay busy: finding them again is the cheaper way.
+    for (int second = 0; second < 30; ++second) {
+        for (std::uint64_t cookie = 1; cookie <= 100; ++cookie) {
+            sockets.carry(cookie, 10, 0);
+        }
+        sampler.sample();
+    }
+    const int lookUps = sockets.lookUpCalls;
+    const int walks = sockets.discoverCalls;
+    for (int second = 0; second < 10; ++second) {
+        for (std::uint64_t cookie = 1; cookie <= 100; ++cookie) {
+            sockets.carry(cookie, 10, 0);
+        }
+        sampler.sample();
+    }
+    EXPECT_EQ(sockets.lookUpCalls - lookUps, 8);
+    EXPECT_EQ(sockets.discoverCalls - walks, 2) << "one walk in five";
 }

@@ -83,6 +83,15 @@ std::vector<std::string_view> split(std::string_view text, char separator)
     }
 }
 
+// `prefix` then `text`. Built by appending: GCC 12 warns, wrongly, of an overlapping copy in
+// `"literal" + text` once optimised (-Wrestrict).
+std::string prefixed(std::string_view prefix, std::string_view text)
+{
+    std::string joined(prefix);
+    joined += text;
+    return joined;
+}
+
 bool allDigits(std::string_view text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
@@ -193,8 +202,9 @@ std::optional<std::string> SystemApplicationIdentifier::cgroupPath(std::uint64_t
         }
         struct stat directory {};
         if (::stat(it->path().c_str(), &directory) == 0) {
-            m_cgroups.emplace(directory.st_ino,
-                              "/" + it->path().lexically_relative(m_places.cgroupRoot).string());
+            m_cgroups.emplace(
+                directory.st_ino,
+                prefixed("/", it->path().lexically_relative(m_places.cgroupRoot).string()));
         }
     }
     if (const auto known = m_cgroups.find(cgroupId); known != m_cgroups.end()) {
@@ -220,7 +230,7 @@ SystemApplicationIdentifier::desktopApplication(const std::string& path)
     if (!inserted) {
         return cached->second;
     }
-    ApplicationIdentity identity{"desktop:" + *id, *id, {}};
+    ApplicationIdentity identity{prefixed("desktop:", *id), *id, {}};
     for (const fs::path& directory : m_places.dataDirs) {
         const FileContents contents =
             FileContents::read(directory / "applications" / (*id + ".desktop"));
@@ -308,7 +318,7 @@ ApplicationIdentity SystemApplicationIdentifier::group(const TcpSocketSample& so
                     unit.resize(unit.size() - suffix.size());
                 }
             }
-            return {"unit:" + unit, unescapeUnitPart(unit), {}};
+            return {prefixed("unit:", unit), unescapeUnitPart(unit), {}};
         }
     }
     const bool system = systemUnit || socket.uid < firstUserUid;
@@ -326,7 +336,7 @@ ApplicationIdentity SystemApplicationIdentifier::identify(const TcpSocketSample&
     }
     if (socket.uid == m_places.uid && socket.inode != 0) {
         if (auto name = processName(socket.inode)) {
-            return {"process:" + *name, *name, {}};
+            return {prefixed("process:", *name), *name, {}};
         }
     }
     return group(socket, path);

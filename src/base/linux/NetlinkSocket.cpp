@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/linux/NetlinkSocket.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <linux/netlink.h>
@@ -23,7 +24,7 @@ namespace {
 constexpr std::size_t initialBufferSize = 64 * 1024;
 constexpr std::size_t maximumBufferSize = 4 * 1024 * 1024;
 // Requests sent in one datagram: their answers, a few hundred bytes each, fit in the default
-// receive buffer before we read them.
+// receive buffer before we read them, and each in its share of our buffer.
 constexpr std::size_t batchSize = 48;
 // Enough for every buffer size up to the maximum, and for a dump interrupted a few times.
 constexpr int maximumAttempts = 5;
@@ -189,36 +190,55 @@ int NetlinkSocket::askEach(std::uint16_t type, std::span<const std::vector<std::
         }
         // The kernel answers each request while the datagram is sent, so every answer is
         // queued by now: a missing one was dropped, and waiting for it would wait for ever.
+        // Each answer is a datagram of its own; they are read many to a call.
+        const std::size_t slot = m_bufferSize / batchSize;
         std::size_t answered = 0;
         while (answered < batch.size()) {
-            Datagram incoming;
-            if (const int error = receiveDatagram(MSG_DONTWAIT, incoming)) {
-                return error == EWOULDBLOCK ? ENOBUFS : error;
+            std::array<mmsghdr, batchSize> headers{};
+            std::array<iovec, batchSize> vectors{};
+            std::array<sockaddr_nl, batchSize> senders{};
+            for (std::size_t each = 0; each < batchSize; ++each) {
+                vectors[each] = {m_buffer.get() + each * slot, slot};
+                headers[each].msg_hdr.msg_iov = &vectors[each];
+                headers[each].msg_hdr.msg_iovlen = 1;
+                headers[each].msg_hdr.msg_name = &senders[each];
+                headers[each].msg_hdr.msg_namelen = sizeof senders[each];
             }
-            if (incoming.truncated) {
-                growBuffer(std::min(m_bufferSize * 4, maximumBufferSize));
-                return EMSGSIZE;
+            int received;
+            do {
+                received = ::recvmmsg(m_descriptor, headers.data(),
+                                      static_cast<unsigned>(batch.size() - answered), MSG_DONTWAIT,
+                                      nullptr);
+            } while (received < 0 && errno == EINTR);
+            if (received < 0) {
+                return errno == EAGAIN || errno == EWOULDBLOCK ? ENOBUFS : errno;
             }
-            if (!incoming.fromKernel) {
-                continue;
-            }
-            const Bytes datagram(m_buffer.get(), static_cast<std::size_t>(incoming.size));
-            const bool wellFormed = forEachMessage(
-                datagram, [&](std::uint16_t messageType, std::uint16_t flags,
-                              std::uint32_t sequence, std::uint32_t port, Bytes payload) {
-                    // Sequence numbers wrap; the distance from the first tells the index.
-                    const std::uint32_t index = sequence - first;
-                    if (port != m_portId || index >= batch.size()) {
+            for (int each = 0; each < received; ++each) {
+                if (headers[each].msg_hdr.msg_flags & MSG_TRUNC) {
+                    return EMSGSIZE;
+                }
+                if (senders[each].nl_pid != 0) {
+                    continue;
+                }
+                const Bytes datagram(m_buffer.get() + static_cast<std::size_t>(each) * slot,
+                                     headers[each].msg_len);
+                const bool wellFormed = forEachMessage(
+                    datagram, [&](std::uint16_t messageType, std::uint16_t flags,
+                                  std::uint32_t sequence, std::uint32_t port, Bytes payload) {
+                        // Sequence numbers wrap; the distance from the first tells the index.
+                        const std::uint32_t index = sequence - first;
+                        if (port != m_portId || index >= batch.size()) {
+                            return true;
+                        }
+                        ++answered;
+                        if (messageType != NLMSG_ERROR && messageType != NLMSG_DONE) {
+                            handler(start + index, Message{messageType, flags, payload});
+                        }
                         return true;
-                    }
-                    ++answered;
-                    if (messageType != NLMSG_ERROR && messageType != NLMSG_DONE) {
-                        handler(start + index, Message{messageType, flags, payload});
-                    }
-                    return true;
-                });
-            if (!wellFormed) {
-                return EBADMSG;
+                    });
+                if (!wellFormed) {
+                    return EBADMSG;
+                }
             }
         }
     }
