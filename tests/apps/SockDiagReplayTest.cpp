@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Quorvane
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A dump of TCP sockets recorded from a real kernel (tests/apps/replies), replayed through the
-// reply reader datagram by datagram, as the socket hands them over, and cut short.
+// A dump of TCP sockets and the farewells of closing ones, recorded from a real kernel
+// (tests/apps/replies), replayed datagram by datagram as the socket hands them over, and cut
+// short.
 #include "apps/linux/SockDiagMessages.h"
 #include "base/linux/NetlinkReply.h"
 #include "support/RecordedReply.h"
@@ -95,5 +96,62 @@ TEST(SockDiagReplay, ADatagramCutShortGivesOnlyWholeSockets)
         }
         EXPECT_FALSE(finished) << size;
         EXPECT_TRUE(results[0] == 0 || results[0] == EBADMSG) << size << ": " << results[0];
+    }
+}
+
+namespace {
+
+// The sockets of farewell datagrams, read as the destroy group's notifications are.
+std::vector<TcpSocketSample> farewells(const std::vector<Buffer>& datagrams)
+{
+    std::vector<TcpSocketSample> sockets;
+    for (const Buffer& datagram : datagrams) {
+        (void)forEachMessage(datagram, [&](std::uint16_t type, std::uint16_t, std::uint32_t,
+                                           std::uint32_t, Bytes payload) {
+            if (type == sockdiag::byFamily) {
+                if (auto socket = sockdiag::parseTcpSocket(payload)) {
+                    sockets.push_back(*socket);
+                }
+            }
+            return true;
+        });
+    }
+    return sockets;
+}
+
+} // namespace
+
+// Each closing socket's last counts, its FIN counted as a byte each way, and its local port, but
+// nothing of its owner: the accepted end shares its port with its listener, the one thing that
+// tells whose it was.
+TEST(SockDiagReplay, FarewellsCarryTheLastCountsAndThePortButNoOwner)
+{
+    const auto sockets = farewells({recorded("tcp-destroy-0.bin"), recorded("tcp-destroy-1.bin"),
+                                    recorded("tcp-destroy-2.bin")});
+    ASSERT_EQ(sockets.size(), 3u);
+    const TcpSocketSample& client = sockets[0];
+    const TcpSocketSample& server = sockets[1];
+    const TcpSocketSample& listener = sockets[2];
+    EXPECT_EQ(client.bytesSent, 5'002u);
+    EXPECT_EQ(client.bytesReceived, 701u);
+    EXPECT_EQ(server.bytesSent, 701u);
+    EXPECT_EQ(server.bytesReceived, 5'001u);
+    EXPECT_EQ(listener.bytesSent + listener.bytesReceived, 0u);
+    EXPECT_EQ(server.localPort, listener.localPort);
+    EXPECT_NE(client.localPort, listener.localPort);
+    for (const auto& socket : sockets) {
+        EXPECT_NE(socket.cookie, 0u);
+        EXPECT_EQ(socket.cgroupId, 0u);
+        EXPECT_EQ(socket.inode, 0u);
+        EXPECT_TRUE(socket.loopback);
+    }
+    EXPECT_NE(client.cookie, server.cookie);
+
+    // Cut anywhere: nothing, or the socket whole.
+    const Buffer whole = recorded("tcp-destroy-0.bin");
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        const auto cut =
+            farewells({Buffer(whole.begin(), whole.begin() + static_cast<long>(size))});
+        EXPECT_TRUE(cut.empty() || cut[0] == client) << size;
     }
 }

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         (void)parseLinkStatistics(payload);
         (void)parseRouteOutputInterface(payload);
-        (void)sockdiag::parseTcpSocket(payload);
+        sockdiag::TcpSocketAddress address;
+        (void)sockdiag::parseTcpSocket(payload, &address);
         LinkTable::apply(links, Message{type, flags, payload});
         return true;
     });
