@@ -126,6 +126,7 @@ try:
     other = statistics.median(t["other"]["uploadBytesPerSecond"] for t in tables)
     # The UDP flow, with the headers of every packet, UDP's and TCP's.
     check(UDP * 0.9 <= other <= UDP * 1.35, f"other traffic: {other:.0f} B/s up, UDP sends {UDP}")
+    print("a second of --apps --json:", json.dumps(tables[-1]))
     names = [a["name"] for a in tables[-1]["applications"]]
     check(names[:2] == ["Four Megabit Sender", "One Megabit Sender"],
           f"busiest first: {names}")
@@ -144,6 +145,17 @@ try:
     expected = SHORT_COUNT * SHORT_SIZE
     check(expected <= counted <= expected * 1.02,
           f"the short connections: {counted} bytes counted, {expected} sent")
+
+    # The table for terminals, into a pipe: each second's after the last.
+    plain = as_nobody([NIMBREL, "--apps"], capture=True)
+    time.sleep(9)
+    plain.terminate()
+    text = plain.communicate(timeout=10)[0].decode()
+    last = text.split("Who is using ")[-1]
+    print("the last table of --apps:\nWho is using " + last)
+    check(last.startswith("veth0: TCP by program, and the rest\n")
+          and "\nFour Megabit Sender " in last and "\nOther traffic (UDP, QUIC and the like) " in last,
+          "--apps prints the table")
     for program in programs:
         program.kill()
 finally:
