@@ -21,6 +21,8 @@ gi.require_version("Atspi", "2.0")
 gi.require_version("Gdk", "3.0")
 from gi.repository import Atspi, Gdk  # noqa: E402
 
+# The shared module is read from the source tree, which is left as it was: no bytecode in it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../support"))
 from atspi_tree import find_window, wait_for, walk  # noqa: E402
 

@@ -22,6 +22,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+# The shared module is read from the source tree, which is left as it was: no bytecode in it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../support"))
 from atspi_tree import action_names, find_window, wait_for, walk  # noqa: E402
 
