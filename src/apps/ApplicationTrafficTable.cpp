@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApplicationTrafficTable.h"
 
+#include "base/Utf8.h"
 #include "formatting/ByteFormatter.h"
 
 #include <algorithm>
@@ -36,9 +37,39 @@ std::size_t characters(const std::string& text)
     }));
 }
 
-// `text` cut to `width` characters with an ellipsis, or padded to it.
-std::string leftColumn(const std::string& text, std::size_t width)
+// A name as a terminal may be given it: control characters (escape sequences among them, which
+// would drive the terminal) and C1 controls shown as U+FFFD, bytes that are not UTF-8 as "?".
+std::string printable(const std::string& original)
 {
+    // Bytes that are not UTF-8 might be read as C1 controls by a terminal of another encoding.
+    std::string text = original;
+    if (!isValidUtf8(text)) {
+        for (char& byte : text) {
+            if (static_cast<unsigned char>(byte) >= 0x80) {
+                byte = '?';
+            }
+        }
+    }
+    std::string shown;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const bool c1 = byte == 0xC2 && at + 1 < text.size() &&
+                        static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+        if (byte < 0x20 || byte == 0x7F || c1) {
+            shown += "\uFFFD";
+            at += c1 ? 1 : 0;
+        } else {
+            shown += text[at];
+        }
+    }
+    return shown;
+}
+
+// `text` cut to `width` characters with an ellipsis, or padded to it.
+std::string leftColumn(const std::string& raw, std::size_t width)
+{
+    const std::string text = printable(raw);
     if (characters(text) <= width) {
         return text + std::string(width - characters(text), ' ');
     }
@@ -140,15 +171,18 @@ std::string ApplicationTrafficTable::json() const
     for (const ApplicationRow& row : m_rows) {
         applications.push_back(rates(row));
     }
-    return Json{{"applications", std::move(applications)}, {"other", rates(m_other)}}.dump();
+    // A name comes from outside (a desktop entry, a process, another user's unit): what is not
+    // UTF-8 is replaced rather than refused.
+    return Json{{"applications", std::move(applications)}, {"other", rates(m_other)}}.dump(
+        -1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string ApplicationTrafficTable::text(std::size_t width) const
 {
     // The three figures take 36 columns; the names as much as they need of what is left.
-    std::size_t longest = characters(m_other.application.name);
+    std::size_t longest = characters(printable(m_other.application.name));
     for (const ApplicationRow& row : m_rows) {
-        longest = std::max(longest, characters(row.application.name));
+        longest = std::max(longest, characters(printable(row.application.name)));
     }
     const std::size_t nameWidth =
         std::min(longest + 2, std::max<std::size_t>(width > 36 ? width - 36 : 0, 14));

@@ -82,3 +82,21 @@ TEST(ApplicationTrafficTable, JsonAndText)
               std::string::npos)
         << wide;
 }
+
+// A name from outside never drives the terminal and never stops the JSON: escape sequences and
+// other controls are shown as U+FFFD, bytes that are not UTF-8 replaced.
+TEST(ApplicationTrafficTable, NamesFromOutsideCannotDriveTheTerminal)
+{
+    ApplicationTrafficTable table;
+    table.add({bytes("evil\x1b]0;owned\x07\x1b[2J", 10, 0), bytes("latin\xe9\x9b[31m", 5, 0),
+               bytes("c1\xc2\x9b", 1, 0)},
+              1.0, InterfaceRates{20, 0});
+    const std::string text = table.text(80);
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x9b'), std::string::npos) << text;
+    EXPECT_NE(text.find("evil\uFFFD]0;owned\uFFFD\uFFFD[2J"), std::string::npos) << text;
+    EXPECT_NE(text.find("latin??[31m"), std::string::npos) << text;
+    const auto json = nlohmann::json::parse(table.json());
+    EXPECT_EQ(json["applications"][0]["name"], "evil\x1b]0;owned\x07\x1b[2J");
+    EXPECT_EQ(json["applications"].size(), 3u);
+}
