@@ -104,6 +104,10 @@ TEST(SystemApplicationIdentifier, NamesEachSocketsApplication)
                                             "org.example.Browser"}));
     EXPECT_EQ(id(apps / "app-gnome-org.example.NoEntry-12.scope", me, 0).name,
               "org.example.NoEntry");
+    EXPECT_EQ(id(apps / "app-gnome-org.example.NoEntry-12.scope", me, 777).name, "curl")
+        << "without a desktop entry, our own process's name";
+    EXPECT_EQ(id(apps / "app-gnome-org.example.NoEntry-12.scope", someoneElse, 0).name,
+              "Other users' programs");
     const fs::path session = cgroups / "user.slice/user-1000.slice/session-2.scope";
     EXPECT_EQ(id(session, me, 777), (ApplicationIdentity{"process:curl", "curl", {}}));
     EXPECT_EQ(id(session, me, 0).name, "session-2") << "ours, but held by no process";

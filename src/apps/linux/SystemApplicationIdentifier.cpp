@@ -213,8 +213,7 @@ std::optional<std::string> SystemApplicationIdentifier::cgroupPath(std::uint64_t
     return std::nullopt;
 }
 
-std::optional<ApplicationIdentity>
-SystemApplicationIdentifier::desktopApplication(const std::string& path)
+std::optional<std::string> SystemApplicationIdentifier::applicationIdOf(const std::string& path)
 {
     // The deepest unit of the desktop's: an application started from another's scope is its own.
     std::optional<std::string> id;
@@ -223,20 +222,26 @@ SystemApplicationIdentifier::desktopApplication(const std::string& path)
             id = std::move(found);
         }
     }
+    // The id names a file below applications/, and nothing else.
     if (!id || id->find('/') != std::string::npos || *id == "." || *id == "..") {
         return std::nullopt;
     }
-    const auto [cached, inserted] = m_desktopEntries.try_emplace(*id);
+    return id;
+}
+
+std::optional<ApplicationIdentity> SystemApplicationIdentifier::desktopEntry(const std::string& id)
+{
+    const auto [cached, inserted] = m_desktopEntries.try_emplace(id);
     if (!inserted) {
         return cached->second;
     }
-    ApplicationIdentity identity{prefixed("desktop:", *id), *id, {}};
     for (const fs::path& directory : m_places.dataDirs) {
         const FileContents contents =
-            FileContents::read(directory / "applications" / (*id + ".desktop"));
+            FileContents::read(directory / "applications" / (id + ".desktop"));
         if (!contents.ok()) {
             continue;
         }
+        ApplicationIdentity identity{prefixed("desktop:", id), id, {}};
         const auto keys = DesktopEntry::readGroup(contents.bytes);
         if (const auto name = keys.find("Name"); name != keys.end() && !name->second.empty()) {
             identity.name = DesktopEntry::unescapeString(name->second);
@@ -244,10 +249,10 @@ SystemApplicationIdentifier::desktopApplication(const std::string& path)
         if (const auto icon = keys.find("Icon"); icon != keys.end()) {
             identity.icon = DesktopEntry::unescapeString(icon->second);
         }
+        cached->second = identity;
         break;
     }
-    cached->second = identity;
-    return identity;
+    return cached->second;
 }
 
 std::optional<std::string> SystemApplicationIdentifier::processName(std::uint32_t inode)
@@ -331,13 +336,23 @@ ApplicationIdentity SystemApplicationIdentifier::group(const TcpSocketSample& so
 ApplicationIdentity SystemApplicationIdentifier::identify(const TcpSocketSample& socket)
 {
     const std::string path = cgroupPath(socket.cgroupId).value_or(std::string());
-    if (auto application = desktopApplication(path)) {
-        return *application;
+    const auto id = applicationIdOf(path);
+    if (id) {
+        if (auto application = desktopEntry(*id)) {
+            return *application;
+        }
     }
-    if (socket.uid == m_places.uid && socket.inode != 0) {
+    // Of another user's, nothing more is told than that it is another user's.
+    if (socket.uid != m_places.uid) {
+        return group(socket, path);
+    }
+    if (socket.inode != 0) {
         if (auto name = processName(socket.inode)) {
             return {prefixed("process:", *name), *name, {}};
         }
+    }
+    if (id) {
+        return {prefixed("desktop:", *id), *id, {}};
     }
     return group(socket, path);
 }

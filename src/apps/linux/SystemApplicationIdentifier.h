@@ -18,8 +18,9 @@ namespace nimbrel {
 // Names a socket's application as the desktop does. Desktops start each application in a systemd
 // scope or service of its own ("app-gnome-org.gnome.Terminal-4242.scope"), so the cgroup a socket
 // was made in names its application, whoever's it is, through the application's desktop entry.
-// Outside such a scope, the user's own processes are found by the socket's inode in
-// /proc/<pid>/fd; what remains belongs to system services or to other users.
+// Without one, the user's own sockets are named by the process that holds them (the socket's
+// inode in /proc/<pid>/fd), else by their scope or unit; what remains belongs to system services
+// or to other users.
 class SystemApplicationIdentifier : public ApplicationIdentifying {
 public:
     struct Places {
@@ -48,7 +49,10 @@ public:
 
 private:
     std::optional<std::string> cgroupPath(std::uint64_t cgroupId);
-    std::optional<ApplicationIdentity> desktopApplication(const std::string& cgroupPath);
+    // The application id of the desktop's unit that `cgroupPath` lies in, if it lies in one.
+    static std::optional<std::string> applicationIdOf(const std::string& cgroupPath);
+    // The name and icon of the application's desktop entry; nothing without one.
+    std::optional<ApplicationIdentity> desktopEntry(const std::string& id);
     std::optional<std::string> processName(std::uint32_t inode);
     ApplicationIdentity group(const TcpSocketSample& socket, const std::string& cgroupPath) const;
 
