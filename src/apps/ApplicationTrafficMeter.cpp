@@ -30,8 +30,9 @@ std::unique_ptr<ApplicationTrafficMeter> ApplicationTrafficMeter::open(std::stri
 
 void ApplicationTrafficMeter::measure(double elapsedSeconds, std::optional<InterfaceRates> measured)
 {
+    const bool startsCounting = !m_sampler.hasStarted();
     auto bytes = m_sampler.sample();
-    if (!std::exchange(m_started, true)) {
+    if (startsCounting) {
         return;
     }
     m_table.add(bytes, elapsedSeconds, measured);

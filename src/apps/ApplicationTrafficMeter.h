@@ -44,7 +44,6 @@ private:
     std::unique_ptr<ApplicationIdentifying> m_identifier;
     TcpTrafficSampler m_sampler;
     ApplicationTrafficTable m_table;
-    bool m_started = false;
     bool m_measured = false;
     std::optional<std::uint64_t> m_followedTime;
 };

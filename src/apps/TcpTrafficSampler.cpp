@@ -3,7 +3,6 @@
 #include "TcpTrafficSampler.h"
 
 #include <algorithm>
-#include <chrono>
 #include <unordered_set>
 
 namespace nimbrel {
@@ -25,24 +24,22 @@ TcpTrafficSampler::TcpTrafficSampler(TcpSocketsReading& sockets, ApplicationIden
       m_discoveryInterval(discoveryInterval < 1 ? 1 : discoveryInterval), m_clock(std::move(clock))
 {}
 
-std::uint64_t TcpTrafficSampler::steadyNanoseconds()
-{
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
-
 std::vector<ApplicationBytes> TcpTrafficSampler::sample()
 {
     m_credit.assign(m_applications.size(), {0, 0});
     takeClosed();
-    if (!m_started || ++m_samplesSinceDiscovery >= m_discoveryInterval || walkIsCheaper()) {
+    const auto walk = [this] {
         m_samplesSinceDiscovery = 0;
         const std::uint64_t before = m_clock();
         discover();
         m_walkCost = m_clock() - before;
+    };
+    if (!m_started || ++m_samplesSinceDiscovery >= m_discoveryInterval) {
+        walk();
+    } else if (const auto active = activeCookies(); walkIsCheaper(active.size())) {
+        walk();
     } else {
-        lookUpActive();
+        lookUp(active);
     }
     for (auto it = m_vanished.begin(); it != m_vanished.end();) {
         it = ++it->second.second > vanishedSamples ? m_vanished.erase(it) : std::next(it);
@@ -140,20 +137,7 @@ void TcpTrafficSampler::discover()
     m_listenerApplications.swap(listenerApplications);
 }
 
-std::size_t TcpTrafficSampler::activeCount() const
-{
-    return static_cast<std::size_t>(
-        std::count_if(m_known.begin(), m_known.end(),
-                      [](const auto& each) { return each.second.quietSamples < quietLimit; }));
-}
-
-bool TcpTrafficSampler::walkIsCheaper() const
-{
-    return m_walkCost != 0 && m_lookUpCost != 0 &&
-           m_lookUpCost * static_cast<double>(activeCount()) > static_cast<double>(m_walkCost);
-}
-
-void TcpTrafficSampler::lookUpActive()
+std::vector<std::uint64_t> TcpTrafficSampler::activeCookies() const
 {
     std::vector<std::uint64_t> cookies;
     for (const auto& [cookie, known] : m_known) {
@@ -161,6 +145,17 @@ void TcpTrafficSampler::lookUpActive()
             cookies.push_back(cookie);
         }
     }
+    return cookies;
+}
+
+bool TcpTrafficSampler::walkIsCheaper(std::size_t active) const
+{
+    return m_walkCost != 0 && m_lookUpCost != 0 &&
+           m_lookUpCost * static_cast<double>(active) > static_cast<double>(m_walkCost);
+}
+
+void TcpTrafficSampler::lookUp(const std::vector<std::uint64_t>& cookies)
+{
     if (cookies.empty()) {
         return;
     }

@@ -5,6 +5,7 @@
 #include "apps/ApplicationIdentifying.h"
 #include "apps/ApplicationIdentity.h"
 #include "apps/TcpSocketsReading.h"
+#include "base/Clocks.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,7 +40,7 @@ public:
     // `clock`: a monotonic clock in nanoseconds, to weigh the two ways.
     TcpTrafficSampler(TcpSocketsReading& sockets, ApplicationIdentifying& identifier,
                       int discoveryInterval = 5,
-                      std::function<std::uint64_t()> clock = &steadyNanoseconds);
+                      std::function<std::uint64_t()> clock = &monotonicNowNanoseconds);
 
     // The bytes since the previous sample, by application, those that carried none left out. The
     // first sample only learns where each socket stands and gives nothing.
@@ -47,8 +48,8 @@ public:
 
     // How many sockets are followed.
     std::size_t socketCount() const { return m_known.size(); }
-
-    static std::uint64_t steadyNanoseconds();
+    // Whether the first sample, where counting starts, has been taken.
+    bool hasStarted() const { return m_started; }
 
 private:
     struct Known {
@@ -60,10 +61,11 @@ private:
     };
 
     void discover();
-    void lookUpActive();
+    // Finds the known sockets among `cookies` again.
+    void lookUp(const std::vector<std::uint64_t>& cookies);
     // The sockets that moved lately, which a second's look-up would find again.
-    std::size_t activeCount() const;
-    bool walkIsCheaper() const;
+    std::vector<std::uint64_t> activeCookies() const;
+    bool walkIsCheaper(std::size_t activeSockets) const;
     void takeClosed();
     // Credits what `socket` carried since `known` and brings `known` up to date.
     void creditChange(Known& known, const TcpSocketSample& socket);

@@ -24,49 +24,31 @@ namespace fs = std::filesystem;
 // Below this, uids are the system's (login.defs' SYS_UID_MAX is 999 on Debian).
 constexpr uid_t firstUserUid = 1000;
 
-bool endsWith(std::string_view text, std::string_view end)
+// `text` with each escape of the form `marker` and `digits` digits in `base` undone: systemd
+// writes a unit name's dashes as "\x2d", mountinfo a path's spaces as "\040".
+std::string unescaped(std::string_view text, std::string_view marker, std::size_t digits, int base)
 {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+    std::string plain;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const std::size_t first = at + marker.size();
+        if (text.substr(at).starts_with(marker) && first + digits <= text.size()) {
+            unsigned value = 0;
+            const char* last = text.data() + first + digits;
+            const auto [end, error] = std::from_chars(text.data() + first, last, value, base);
+            if (error == std::errc() && end == last) {
+                plain += static_cast<char>(value);
+                at = first + digits - 1;
+                continue;
+            }
+        }
+        plain += text[at];
+    }
+    return plain;
 }
 
-// systemd escapes a unit name's dashes as "\x2d".
 std::string unescapeUnitPart(std::string_view part)
 {
-    std::string text;
-    for (std::size_t at = 0; at < part.size(); ++at) {
-        if (part[at] == '\\' && at + 3 < part.size() && part[at + 1] == 'x') {
-            unsigned value = 0;
-            const auto [end, error] =
-                std::from_chars(part.data() + at + 2, part.data() + at + 4, value, 16);
-            if (error == std::errc() && end == part.data() + at + 4) {
-                text += static_cast<char>(value);
-                at += 3;
-                continue;
-            }
-        }
-        text += part[at];
-    }
-    return text;
-}
-
-// mountinfo escapes spaces, tabs, newlines and backslashes as octal.
-std::string unescapeMountPath(std::string_view path)
-{
-    std::string text;
-    for (std::size_t at = 0; at < path.size(); ++at) {
-        if (path[at] == '\\' && at + 3 < path.size()) {
-            unsigned value = 0;
-            const auto [end, error] =
-                std::from_chars(path.data() + at + 1, path.data() + at + 4, value, 8);
-            if (error == std::errc() && end == path.data() + at + 4) {
-                text += static_cast<char>(value);
-                at += 3;
-                continue;
-            }
-        }
-        text += path[at];
-    }
-    return text;
+    return unescaped(part, "\\x", 2, 16);
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator)
@@ -129,7 +111,7 @@ std::optional<fs::path> SystemApplicationIdentifier::cgroupRootIn(std::string_vi
         const auto fields = split(line.substr(0, dash), ' ');
         const auto after = split(line.substr(dash + 3), ' ');
         if (fields.size() >= 5 && !after.empty() && after[0] == "cgroup2" && fields[3] == "/") {
-            return fs::path(unescapeMountPath(fields[4]));
+            return fs::path(unescaped(fields[4], "\\", 3, 8));
         }
     }
     return std::nullopt;
@@ -144,10 +126,10 @@ std::optional<std::string> SystemApplicationIdentifier::applicationIdOfUnit(std:
     }
     std::string_view name = unit.substr(4);
     bool scope = false;
-    if (endsWith(name, ".scope")) {
+    if (name.ends_with(".scope")) {
         name.remove_suffix(6);
         scope = true;
-    } else if (endsWith(name, ".service")) {
+    } else if (name.ends_with(".service")) {
         name.remove_suffix(8);
         if (const std::size_t at = name.find('@'); at != std::string_view::npos) {
             name = name.substr(0, at);
@@ -319,7 +301,7 @@ ApplicationIdentity SystemApplicationIdentifier::group(const TcpSocketSample& so
         if (!leaf.empty()) {
             std::string unit(leaf);
             for (const std::string_view suffix : {".scope", ".service", ".slice"}) {
-                if (endsWith(unit, suffix)) {
+                if (unit.ends_with(suffix)) {
                     unit.resize(unit.size() - suffix.size());
                 }
             }

@@ -113,58 +113,49 @@ NetlinkSocket::~NetlinkSocket()
     }
 }
 
-int NetlinkSocket::send(std::uint16_t type, std::uint16_t flags, Bytes request,
-                        std::uint32_t sequence)
+namespace {
+
+// One request appended to a datagram under construction, with our port and `sequence`.
+void appendMessage(std::vector<std::byte>& datagram, std::uint16_t type, std::uint16_t flags,
+                   Bytes request, std::uint32_t sequence, std::uint32_t port)
 {
     nlmsghdr header{};
     header.nlmsg_len = static_cast<std::uint32_t>(NLMSG_LENGTH(request.size()));
     header.nlmsg_type = type;
     header.nlmsg_flags = flags;
     header.nlmsg_seq = sequence;
-    header.nlmsg_pid = m_portId;
-
-    std::vector<std::byte> message(NLMSG_SPACE(request.size()));
-    std::memcpy(message.data(), &header, sizeof header);
+    header.nlmsg_pid = port;
+    const std::size_t at = datagram.size();
+    datagram.resize(at + NLMSG_SPACE(request.size()));
+    std::memcpy(datagram.data() + at, &header, sizeof header);
     if (!request.empty()) {
-        std::memcpy(message.data() + NLMSG_HDRLEN, request.data(), request.size());
+        std::memcpy(datagram.data() + at + NLMSG_HDRLEN, request.data(), request.size());
     }
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
-    for (;;) {
-        const ssize_t sent = ::sendto(m_descriptor, message.data(), header.nlmsg_len, 0,
-                                      reinterpret_cast<sockaddr*>(&kernel), sizeof kernel);
-        if (sent >= 0) {
-            return 0;
-        }
-        if (errno != EINTR) {
-            return errno;
-        }
-    }
+}
+
+} // namespace
+
+int NetlinkSocket::send(std::uint16_t type, std::uint16_t flags, Bytes request,
+                        std::uint32_t sequence)
+{
+    std::vector<std::byte> datagram;
+    appendMessage(datagram, type, flags, request, sequence, m_portId);
+    return sendDatagram(datagram);
 }
 
 int NetlinkSocket::sendBatch(std::uint16_t type, std::span<const std::vector<std::byte>> requests,
                              std::uint32_t firstSequence)
 {
-    std::size_t total = 0;
-    for (const auto& request : requests) {
-        total += NLMSG_SPACE(request.size());
-    }
-    std::vector<std::byte> datagram(total);
-    std::size_t at = 0;
+    std::vector<std::byte> datagram;
     std::uint32_t sequence = firstSequence;
     for (const auto& request : requests) {
-        nlmsghdr header{};
-        header.nlmsg_len = static_cast<std::uint32_t>(NLMSG_LENGTH(request.size()));
-        header.nlmsg_type = type;
-        header.nlmsg_flags = NLM_F_REQUEST;
-        header.nlmsg_seq = sequence++;
-        header.nlmsg_pid = m_portId;
-        std::memcpy(datagram.data() + at, &header, sizeof header);
-        if (!request.empty()) {
-            std::memcpy(datagram.data() + at + NLMSG_HDRLEN, request.data(), request.size());
-        }
-        at += NLMSG_SPACE(request.size());
+        appendMessage(datagram, type, NLM_F_REQUEST, request, sequence++, m_portId);
     }
+    return sendDatagram(datagram);
+}
+
+int NetlinkSocket::sendDatagram(const std::vector<std::byte>& datagram)
+{
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
     for (;;) {

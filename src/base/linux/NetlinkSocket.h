@@ -84,6 +84,8 @@ private:
     // The requests in one datagram, with the sequence numbers from `firstSequence` on.
     int sendBatch(std::uint16_t type, std::span<const std::vector<std::byte>> requests,
                   std::uint32_t firstSequence);
+    // Sends a whole datagram to the kernel, again after an interruption. Returns 0 or an errno.
+    int sendDatagram(const std::vector<std::byte>& datagram);
     int receive(ReplyReader& reply, const MessageHandler& handler, bool& truncated);
 
     int m_descriptor = -1;
