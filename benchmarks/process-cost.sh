@@ -26,6 +26,8 @@
 # Needs root, for the network namespaces.
 # Usage: benchmarks/process-cost.sh [build folder, default build-bench]
 set -euo pipefail
+# shellcheck source=/dev/null
+. "$(dirname "$0")/../tests/support/end-to-end.sh"
 build=$(realpath "${1:-build-bench}")
 duration=${DURATION:-60}
 rounds=${ROUNDS:-2}
@@ -54,32 +56,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ip netns add "$here"
-ip netns add "$peer"
-ip -n "$here" link set lo up
-ip -n "$here" link add veth0 type veth peer name veth1 netns "$peer"
-ip -n "$here" addr add 10.9.0.1/24 dev veth0
-ip -n "$here" link set veth0 up
-ip -n "$peer" addr add 10.9.0.2/24 dev veth1
-ip -n "$peer" link set veth1 up
-ip -n "$here" route add default via 10.9.0.2
+veth_namespaces "$here" "$peer" 10.9.0
 # A plain command, not a function, so that a program started with & is the process measured.
 inside=(ip netns exec "$here")
 
 "${inside[@]}" "$tools/steady_flow" 10.9.0.1 "/run/netns/$peer" &
 pids+=($!)
 
-# The X server's socket is a file, so programs in the namespace reach it.
-display=160
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
+start_xvfb 160
+pids+=($xvfb_pid)
 DISPLAY=":$display" trayer --edge top --align right --widthtype request --height 24 \
     > /dev/null 2>&1 &
 pids+=($!)

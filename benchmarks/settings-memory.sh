@@ -12,6 +12,8 @@
 #
 # Usage: benchmarks/settings-memory.sh [path/to/nimbrel [settings|activity]]
 set -euo pipefail
+# shellcheck source=/dev/null
+. "$(dirname "$0")/../tests/support/end-to-end.sh"
 nimbrel=$(realpath "${1:-build-bench/src/app/nimbrel}")
 case "${2:-settings}" in
     settings) title="Nimbrel Settings" opening="" ;;
@@ -24,17 +26,8 @@ for tool in Xvfb xdotool dbus-run-session; do
 done
 
 scratch=$(mktemp -d)
-display=150
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb_pid=$!
+start_xvfb 150
 trap 'kill "$xvfb_pid" 2> /dev/null || true; rm -rf "$scratch"' EXIT
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
 mkdir -p "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 

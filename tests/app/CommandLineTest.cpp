@@ -75,65 +75,65 @@ TEST(CommandLine, BothProgramsReadTheSameOptionsAndRefuseTheRest)
     }
 }
 
-// --usage prints the stored usage in either program, as a table or with --json as JSON; the
-// options of a running line do not go with it.
-TEST(CommandLine, UsageTakesOnlyJson)
+namespace {
+
+// A command line of a mode that runs and ends (--usage, --apps): run or refused, with --json or
+// without.
+struct ModeCase {
+    Program program;
+    std::vector<const char*> arguments;
+    bool runs;
+    bool json = false;
+};
+
+void expectModeCases(const std::vector<ModeCase>& cases, bool CommandLine::*mode)
 {
-    struct Case {
-        Program program;
-        std::vector<const char*> arguments;
-        bool runs;
-        bool json = false;
-    };
-    const std::vector<Case> cases{
-        {Program::panel, {"--usage"}, true},
-        {Program::panel, {"--usage", "--json"}, true, true},
-        {Program::panel, {"--json", "--usage"}, true, true},
-        {Program::statusLine, {"--usage", "--json"}, true, true},
-        {Program::panel, {"--usage", "--status-line"}, false},
-        {Program::panel, {"--usage", "--fixed-width"}, false},
-        {Program::statusLine, {"--usage", "--sparkline"}, false},
-        {Program::statusLine, {"--usage", "--interface", "eth0"}, false},
-    };
-    for (const Case& c : cases) {
+    for (const ModeCase& c : cases) {
         const CommandLine line = parse(c.program, c.arguments);
         SCOPED_TRACE(c.arguments.back());
         EXPECT_EQ(line.action, c.runs ? Action::run : Action::refuse) << line.problem;
         if (c.runs) {
-            EXPECT_TRUE(line.usage);
+            EXPECT_TRUE(line.*mode);
             EXPECT_EQ(line.json, c.json);
         }
     }
+}
+
+} // namespace
+
+// --usage prints the stored usage in either program, as a table or with --json as JSON; the
+// options of a running line do not go with it.
+TEST(CommandLine, UsageTakesOnlyJson)
+{
+    expectModeCases(
+        {
+            {Program::panel, {"--usage"}, true},
+            {Program::panel, {"--usage", "--json"}, true, true},
+            {Program::panel, {"--json", "--usage"}, true, true},
+            {Program::statusLine, {"--usage", "--json"}, true, true},
+            {Program::panel, {"--usage", "--status-line"}, false},
+            {Program::panel, {"--usage", "--fixed-width"}, false},
+            {Program::statusLine, {"--usage", "--sparkline"}, false},
+            {Program::statusLine, {"--usage", "--interface", "eth0"}, false},
+        },
+        &CommandLine::usage);
 }
 
 // --apps shows who uses the connection in either program, as a table or as JSON, of the
 // interface named if one is.
 TEST(CommandLine, AppsTakesJsonAndAnInterface)
 {
-    struct Case {
-        Program program;
-        std::vector<const char*> arguments;
-        bool runs;
-        bool json = false;
-    };
-    const std::vector<Case> cases{
-        {Program::panel, {"--apps"}, true},
-        {Program::panel, {"--apps", "--json"}, true, true},
-        {Program::statusLine, {"--json", "--apps", "--interface", "eth0"}, true, true},
-        {Program::panel, {"--apps", "--status-line"}, false},
-        {Program::panel, {"--apps", "--activity"}, false},
-        {Program::statusLine, {"--apps", "--usage"}, false},
-        {Program::statusLine, {"--apps", "--sparkline"}, false},
-    };
-    for (const Case& c : cases) {
-        const CommandLine line = parse(c.program, c.arguments);
-        SCOPED_TRACE(c.arguments.back());
-        EXPECT_EQ(line.action, c.runs ? Action::run : Action::refuse) << line.problem;
-        if (c.runs) {
-            EXPECT_TRUE(line.apps);
-            EXPECT_EQ(line.json, c.json);
-        }
-    }
+    expectModeCases(
+        {
+            {Program::panel, {"--apps"}, true},
+            {Program::panel, {"--apps", "--json"}, true, true},
+            {Program::statusLine, {"--json", "--apps", "--interface", "eth0"}, true, true},
+            {Program::panel, {"--apps", "--status-line"}, false},
+            {Program::panel, {"--apps", "--activity"}, false},
+            {Program::statusLine, {"--apps", "--usage"}, false},
+            {Program::statusLine, {"--apps", "--sparkline"}, false},
+        },
+        &CommandLine::apps);
 }
 
 TEST(CommandLine, AnInterfaceNamedForTheRun)

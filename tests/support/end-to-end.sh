@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 Quorvane
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sourced by the end-to-end test scripts.
+# Sourced by the end-to-end test scripts and the benchmark scripts that run real programs.
 
 # skip_if_missing [WHAT...]: with anything missing, reports the test as skipped (exit 77), or in
 # CI, where `make test` has installed everything, as failed.
@@ -9,4 +9,36 @@ skip_if_missing() {
     echo "skipped: missing $* (make test installs them)"
     [ "${CI:-}" = true ] && exit 1
     exit 77
+}
+
+# start_xvfb FIRST [LOG]: an X server of our own, 1024×768, on the first free display number from
+# FIRST; sets `display` and `xvfb_pid`, and returns once its socket is there. The socket is a
+# file, so programs in other network namespaces reach it too. The caller kills it.
+start_xvfb() {
+    display=$1
+    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+        display=$((display + 1))
+    done
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > "${2:-/dev/null}" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$display" ] && break
+        sleep 0.1
+    done
+}
+
+# veth_namespaces INSIDE PEER NETWORK: two network namespaces joined by a veth pair, veth0 in
+# INSIDE with NETWORK.1/24 and veth1 in PEER with NETWORK.2/24 (NETWORK such as "10.9.0"), and
+# INSIDE's default route leading over it. The caller deletes the namespaces.
+veth_namespaces() {
+    ip netns add "$1"
+    ip netns add "$2"
+    ip -n "$1" link set lo up
+    ip -n "$2" link set lo up
+    ip -n "$1" link add veth0 type veth peer name veth1 netns "$2"
+    ip -n "$1" addr add "$3.1/24" dev veth0
+    ip -n "$1" link set veth0 up
+    ip -n "$2" addr add "$3.2/24" dev veth1
+    ip -n "$2" link set veth1 up
+    ip -n "$1" route add default via "$3.2"
 }

@@ -48,10 +48,10 @@ inside=nimbrel-apps-$$
 peer=nimbrel-apps-peer-$$
 cgroups="$cgroup_root/nimbrel-apps-test-$$"
 sink=""
-xvfb=""
+xvfb_pid=""
 cleanup() {
     [ -n "$sink" ] && kill "$sink" 2> /dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
     wait 2> /dev/null || true
     for group in "$cgroups"/*/; do
         [ -d "$group" ] && rmdir "$group" 2> /dev/null || true
@@ -63,16 +63,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ip netns add "$inside"
-ip netns add "$peer"
-ip -n "$inside" link set lo up
-ip -n "$inside" link add veth0 type veth peer name veth1 netns "$peer"
-ip -n "$inside" addr add 10.12.0.1/24 dev veth0
-ip -n "$inside" link set veth0 up
-ip -n "$peer" addr add 10.12.0.2/24 dev veth1
-ip -n "$peer" link set veth1 up
-ip -n "$peer" link set lo up
-ip -n "$inside" route add default via 10.12.0.2
+veth_namespaces "$inside" "$peer" 10.12.0
 
 nsenter --net="/run/netns/$peer" /usr/bin/python3 "$here/sink.py" 10.12.0.2 5001 &
 sink=$!
@@ -101,18 +92,7 @@ chmod 700 "$scratch/runtime"
 chown nobody "$scratch/config" "$scratch/data" "$scratch/home" "$scratch/runtime"
 
 if [ "$mode" = window ]; then
-    # A display of our own: the first free number from 170. Its socket is a file, so programs
-    # in the namespace reach it.
-    display=170
-    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-        display=$((display + 1))
-    done
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 50); do
-        [ -e "/tmp/.X11-unix/X$display" ] && break
-        sleep 0.1
-    done
+    start_xvfb 170 "$scratch/xvfb.log"
     export DISPLAY=":$display" APPS_MODE=window
 fi
 

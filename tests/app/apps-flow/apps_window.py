@@ -86,11 +86,30 @@ try:
     check(shown and shown[-1][0] == "Other traffic (UDP, QUIC and the like)",
           "the rest below the programs (%r)" % (shown[-1] if shown else None))
 
+    # On the screen: each sender's row shows its own icon (the test's, blue and orange), in the
+    # order of their rates.
+    frame = window.get_extents(Atspi.CoordType.SCREEN)
+    shot = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), frame.x, frame.y,
+                                      frame.width, frame.height)
     if os.environ.get("NIMBREL_APPS_WINDOW_SCREENSHOT"):
-        frame = window.get_extents(Atspi.CoordType.SCREEN)
-        shot = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), frame.x, frame.y,
-                                          frame.width, frame.height)
         shot.savev(os.environ["NIMBREL_APPS_WINDOW_SCREENSHOT"], "png", [], [])
+    pixels, stride, channels = shot.get_pixels(), shot.get_rowstride(), shot.get_n_channels()
+
+    def pixels_like(row, colour):
+        cell = table.get_accessible_at(row, 0).get_extents(Atspi.CoordType.SCREEN)
+        count = 0
+        for y in range(max(cell.y - frame.y, 0), min(cell.y - frame.y + cell.height, shot.get_height())):
+            for x in range(max(cell.x - frame.x, 0), min(cell.x - frame.x + cell.width, shot.get_width())):
+                at = y * stride + x * channels
+                count += all(abs(pixels[at + i] - colour[i]) < 30 for i in range(3))
+        return count
+
+    BLUE, ORANGE = (0x35, 0x84, 0xE4), (0xE6, 0x61, 0x00)
+    if settled:
+        for row, mine, other in ((0, BLUE, ORANGE), (1, ORANGE, BLUE)):
+            check(pixels_like(row, mine) > 40 and pixels_like(row, other) == 0,
+                  "row %d shows its sender's icon (%d pixels of its colour, %d of the other's)"
+                  % (row, pixels_like(row, mine), pixels_like(row, other)))
 finally:
     nimbrel.terminate()
     nimbrel.wait(10)

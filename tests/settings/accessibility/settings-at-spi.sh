@@ -31,17 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: the first free number from 140.
-display=140
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
+start_xvfb 140 "$scratch/xvfb.log"
 
 mkdir -p "$scratch/config/nimbrel" "$scratch/runtime"
 chmod 700 "$scratch/runtime"

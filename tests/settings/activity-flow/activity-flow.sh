@@ -43,28 +43,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ip netns add "$inside"
-ip netns add "$peer"
-ip -n "$inside" link set lo up
-ip -n "$inside" link add veth0 type veth peer name veth1 netns "$peer"
-ip -n "$inside" addr add 10.11.0.1/24 dev veth0
-ip -n "$inside" link set veth0 up
-ip -n "$peer" addr add 10.11.0.2/24 dev veth1
-ip -n "$peer" link set veth1 up
-ip -n "$inside" route add default via 10.11.0.2
+veth_namespaces "$inside" "$peer" 10.11.0
 
-# A display of our own: the first free number from 150. Its socket is a file, so programs in the
-# namespace reach it.
-display=150
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
+start_xvfb 150 "$scratch/xvfb.log"
+pids+=($xvfb_pid)
 DISPLAY=":$display" trayer --edge top --align right --widthtype request --height 32 \
     > /dev/null 2>&1 &
 pids+=($!)
