@@ -204,7 +204,7 @@ TEST_F(ActivityWindowTest, ClosesWithEscapeAndReopensWhereItWas)
     EXPECT_EQ(window()->geometry(), QRect(120, 140, 560, 600));
     EXPECT_TRUE(find<QRadioButton>(QStringLiteral("span-1 hour"))->isChecked());
     // Shortcuts reach the active window only.
-    QApplication::setActiveWindow(window());
+    window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
     QTest::keyClick(window(), Qt::Key_W, Qt::ControlModifier);
     settle();

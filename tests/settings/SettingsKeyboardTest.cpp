@@ -30,7 +30,7 @@ protected:
         view.reset();
         manager->showSettingsWindow();
         QWidget* window = manager->window();
-        QApplication::setActiveWindow(window);
+        window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         refresh();
         return window;

@@ -11,11 +11,9 @@ namespace nimbrel::testing {
 // Sets (or, with a null value, unsets) an environment variable for the object's lifetime.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name)
+    ScopedEnvironment(const char* name, const char* value)
+        : m_name(name), m_previous(valueOf(name))
     {
-        if (const char* previous = std::getenv(name)) {
-            m_previous = previous;
-        }
         value ? ::setenv(name, value, 1) : ::unsetenv(name);
     }
     ~ScopedEnvironment()
@@ -26,6 +24,12 @@ public:
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
+    static std::optional<std::string> valueOf(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+
     const char* m_name;
     std::optional<std::string> m_previous;
 };

@@ -5,7 +5,6 @@
 #include "ScopedEnvironment.h"
 
 #include <ctime>
-#include <optional>
 
 namespace nimbrel::testing {
 
@@ -13,21 +12,20 @@ namespace nimbrel::testing {
 // it again on the way in and on the way out.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        m_zone.emplace("TZ", zone);
-        ::tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        m_zone.reset();
-        ::tzset();
-    }
+    explicit ScopedTimeZone(const char* zone) : m_zone("TZ", zone) { ::tzset(); }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
 private:
-    std::optional<ScopedEnvironment> m_zone;
+    // Destroyed after the variable is given back, so the C library reads the zone as it was.
+    struct ReadAgainOnTheWayOut {
+        ReadAgainOnTheWayOut() = default;
+        ~ReadAgainOnTheWayOut() { ::tzset(); }
+        ReadAgainOnTheWayOut(const ReadAgainOnTheWayOut&) = delete;
+        ReadAgainOnTheWayOut& operator=(const ReadAgainOnTheWayOut&) = delete;
+    };
+    ReadAgainOnTheWayOut m_readAgain;
+    ScopedEnvironment m_zone;
 };
 
 } // namespace nimbrel::testing

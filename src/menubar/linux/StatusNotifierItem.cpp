@@ -287,6 +287,12 @@ void StatusNotifierItem::checkRegistration()
             reply.arguments().front().value<QDBusVariant>().variant().toStringList();
         for (const QString& entry : entries) {
             if (isOurEntry(entry)) {
+                // GNOME's AppIndicator extension shows a label only once it hears of one, not
+                // from the properties it reads as the item is added: on an idle link no change
+                // would come, so tell it the label once its host has the item.
+                if (!label().isEmpty()) {
+                    sendLabelSignal();
+                }
                 return;
             }
         }

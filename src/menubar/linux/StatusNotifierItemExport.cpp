@@ -3,6 +3,7 @@
 #include "StatusNotifierItemExport.h"
 
 #include <QMutexLocker>
+#include <QtGlobal>
 
 namespace nimbrel {
 
@@ -118,5 +119,11 @@ void StatusNotifierItemExport::SecondaryActivate(int, int)
 
 void StatusNotifierItemExport::ContextMenu(int, int) {}
 void StatusNotifierItemExport::Scroll(int, const QString&) {}
+
+void StatusNotifierItemExport::ProvideXdgActivationToken(const QString& token)
+{
+    // Qt's Wayland platform takes the token from here when a window next asks to be activated.
+    qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+}
 
 } // namespace nimbrel

@@ -364,6 +364,12 @@ TEST_F(StatusNotifierItemTest, IntrospectionListsTheWholeProtocol)
             QStringLiteral("<property name=\"%1\"").arg(QString::fromLatin1(property))))
             << property;
     }
+    for (const auto* method :
+         {"Activate", "SecondaryActivate", "ContextMenu", "Scroll", "ProvideXdgActivationToken"}) {
+        EXPECT_TRUE(itemXml.contains(
+            QStringLiteral("<method name=\"%1\">").arg(QString::fromLatin1(method))))
+            << method;
+    }
 }
 
 // Icon-only hosts (KDE Plasma, Xfce's status tray, waybar) draw the pixmaps when no icon theme
@@ -604,8 +610,9 @@ TEST_F(StatusNotifierItemTest, KnowsItsEntryInTheFormsTheWatchersList)
     EXPECT_FALSE(item.isOurEntry(ours + QStringLiteral("9/StatusNotifierItem")));
 }
 
-// Every second a new title: nothing may go on the bus while no watcher listens, and once one
-// does, one signal per label change, and a tooltip signal only for a host that read the tooltip
+// Every second a new title: nothing may go on the bus while no watcher listens; once one does,
+// the label once as the host has the item (GNOME's extension shows none until it hears of one),
+// then one signal per label change, and a tooltip signal only for a host that read the tooltip
 // since the last one (a label host never does; an icon-only host reads it after each signal).
 TEST_F(StatusNotifierItemTest, SignalsOnlyChangesAndOnlyToAWatcher)
 {
@@ -617,7 +624,7 @@ TEST_F(StatusNotifierItemTest, SignalsOnlyChangesAndOnlyToAWatcher)
                               SLOT(label(QString, QString))));
     ASSERT_TRUE(host->connect(QString(), path, sni, QStringLiteral("NewToolTip"), &counter,
                               SLOT(toolTip())));
-    StatusNotifierItem item(*itemBus);
+    StatusNotifierItem item(*itemBus, checkDelay);
     item.setPresentation(PanelPresentation::speedAsText);
     item.setTitleGuide("↓ 888.88 Mb/s");
     auto showSecond = [&](int second) {
@@ -646,15 +653,17 @@ TEST_F(StatusNotifierItemTest, SignalsOnlyChangesAndOnlyToAWatcher)
     ASSERT_TRUE(runEventLoopUntil([&] { return !watcher.registered.isEmpty(); }));
     EXPECT_EQ(property(itemBus->baseService(), path, sni, QStringLiteral("XAyatanaLabel")),
               QStringLiteral("↓ 3 KB/s"));
-    settle();
+    ASSERT_TRUE(runEventLoopUntil([&] { return watcher.listings == 1; }));
+    EXPECT_TRUE(runEventLoopUntil([&] { return counter.labels == 1; }))
+        << "the label, once the watcher lists the item";
     for (int second = 4; second <= 6; ++second) {
         showSecond(second);
         showSecond(second); // the same again: nothing new to say
     }
-    EXPECT_TRUE(runEventLoopUntil([&] { return counter.labels == 3; }))
+    EXPECT_TRUE(runEventLoopUntil([&] { return counter.labels == 4; }))
         << counter.labels << " label signals";
     flush();
-    EXPECT_EQ(counter.labels, 3);
+    EXPECT_EQ(counter.labels, 4);
     EXPECT_EQ(counter.toolTips, 0);
     EXPECT_EQ(counter.guide, QStringLiteral("↓ 888.88 Mb/s"));
     EXPECT_EQ(property(itemBus->baseService(), path, sni, QStringLiteral("XAyatanaLabelGuide")),
@@ -671,7 +680,7 @@ TEST_F(StatusNotifierItemTest, SignalsOnlyChangesAndOnlyToAWatcher)
     (void)property(itemBus->baseService(), path, sni, QStringLiteral("ToolTip"));
     showSecond(9);
     flush();
-    EXPECT_EQ(counter.labels, 6);
+    EXPECT_EQ(counter.labels, 7);
     EXPECT_EQ(counter.toolTips, 2);
 }
 

@@ -343,7 +343,12 @@ TEST(TrayIconStatusItem, AnActionMayDeleteTheItemWhoseMenuRanIt)
     QMenu* menu = item->menu();
     menu->popup(QPoint(10, 10));
     QAction* quit = menu->actions().at(3);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(quit).center());
+    // Over the menu as a hand moves: Qt's menus take a click only after a few motions.
+    const QPoint target = menu->actionGeometry(quit).center();
+    for (int step = 1; step <= 8; ++step) {
+        QTest::mouseMove(menu, QPoint(target.x(), target.y() * step / 8));
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, target);
     EXPECT_EQ(quits, 0);
     EXPECT_NE(item, nullptr);
     settle();

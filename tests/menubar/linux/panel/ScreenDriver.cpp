@@ -150,14 +150,22 @@ bool ScreenDriver::parkPointer()
 
 bool ScreenDriver::click(const QPoint& point, int button)
 {
-    // The pointer comes from elsewhere, as a user's does: GTK panels take a click on a widget
-    // created under a pointer that has not moved since as no click at all.
+    // The pointer comes from elsewhere, as a user's does, in steps as a hand moves it: GTK panels
+    // take a click on a widget created under a pointer that has not moved since as no click at
+    // all, and Qt's menus (since 6.8) one that came after fewer than seven motions.
     const QPoint away = awayFrom(point);
-    return xdotool({QStringLiteral("mousemove"), QString::number(away.x()),
-                    QString::number(away.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
-                    QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                    QString::number(point.x()), QString::number(point.y()), QStringLiteral("click"),
-                    QString::number(button)});
+    QStringList arguments{QStringLiteral("mousemove"), QString::number(away.x()),
+                          QString::number(away.y()), QStringLiteral("sleep"),
+                          QStringLiteral("0.1")};
+    constexpr int steps = 10;
+    for (int step = 1; step < steps; ++step) {
+        const QPoint on = away + (point - away) * step / steps;
+        arguments << QStringLiteral("mousemove") << QString::number(on.x())
+                  << QString::number(on.y()) << QStringLiteral("sleep") << QStringLiteral("0.02");
+    }
+    arguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(point.x())
+              << QString::number(point.y()) << QStringLiteral("click") << QString::number(button);
+    return xdotool(arguments);
 }
 
 namespace {

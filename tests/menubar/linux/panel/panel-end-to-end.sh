@@ -96,6 +96,8 @@ if [ "$host" = gnome ] || [ "$host" = cinnamon ] || [ "$host" = budgie ]; then
         > /dev/null 2>&1 &
     system_bus_pid=$!
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/system_bus" LIBGL_ALWAYS_SOFTWARE=1
+    # As a display manager sets it: Cinnamon 6.4 exits in a session of no known type.
+    export XDG_SESSION_TYPE=x11
 fi
 if [ "$host" = lxqt ]; then
     # As an LXQt session sets it, so that the panel finds Debian's default configuration.
