@@ -99,13 +99,17 @@ format:
 	@scripts/install-deps scripts/debian-packages-format.txt
 	git ls-files -z '*.cpp' '*.h' '*.h.in' '*.cpp.in' | xargs -0 clang-format -i
 
+# The desktops' end-to-end tests exercise the hosts far more than our code, which `make test`
+# has already run on them; `make test-sanitize SANITIZE_SKIPS='^$$'` runs them too.
+SANITIZE_SKIPS ?= ^(PanelEndToEnd|WaylandBarEndToEnd)\.
 test-sanitize: test-deps
 	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_OPTIONS) -DCMAKE_BUILD_TYPE=Debug -DNIMBREL_SANITIZE=ON \
 		-DNIMBREL_BUILD_TESTS=ON -DNIMBREL_BUILD_BENCHMARKS=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
-		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) \
+		-E '$(SANITIZE_SKIPS)'
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(PACKAGE_DIR)

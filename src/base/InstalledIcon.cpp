@@ -39,6 +39,11 @@ InstalledIcon InstalledIcon::find(Kind kind, const std::filesystem::path& execut
             return {name, searched ? std::nullopt : std::optional(share / "icons")};
         }
     }
+    // A program run from a build folder shows what the build has, whatever copy of Nimbrel is
+    // installed: installed programs live in a bin folder.
+    if (!executable.empty() && executable.parent_path().filename() != "bin") {
+        return {genericName, std::nullopt};
+    }
     for (const auto& directory : dataDirectories) {
         if (holdsIcon(directory, kind)) {
             return {name, std::nullopt};

@@ -11,7 +11,8 @@ namespace nimbrel {
 
 // Nimbrel's icons in the hicolor icon theme, where an installation put them: the full-colour
 // one for menus and launchers, the monochrome one for panels, which desktops tint to match.
-// Run from a build folder they are not installed, and a generic theme icon stands in.
+// Run from a build folder they are not installed, and a generic theme icon stands in, even where
+// a package of Nimbrel put them in the data folders.
 struct InstalledIcon {
     enum class Kind { application, symbolic };
 
@@ -27,7 +28,8 @@ struct InstalledIcon {
 
     friend bool operator==(const InstalledIcon&, const InstalledIcon&) = default;
 
-    // Looks beside `executable` first, then in the data folders.
+    // Looks beside `executable` first, then, for a program in a bin folder (an installed one), in
+    // the data folders.
     static InstalledIcon find(Kind kind, const std::filesystem::path& executable,
                               const std::vector<std::filesystem::path>& dataDirectories);
     // For this process: its own program file, $XDG_DATA_HOME and $XDG_DATA_DIRS. Looked up once.

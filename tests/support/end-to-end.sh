@@ -42,3 +42,17 @@ veth_namespaces() {
     ip -n "$2" link set veth1 up
     ip -n "$1" route add default via "$3.2"
 }
+
+# in_private_network "$0" "$@": run first thing by a script whose Nimbrel measures the loopback
+# interface; as root, runs the script again in a network namespace of its own with its loopback
+# up, so that no other program's traffic reaches the rate it reads, and returns once there.
+# Without root, reports skipped (CI runs as root).
+in_private_network() {
+    [ "${NIMBREL_PRIVATE_NETWORK:-}" = 1 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "skipped: a network namespace of the test's own needs root"
+        exit 77
+    fi
+    exec unshare --net -- env NIMBREL_PRIVATE_NETWORK=1 /bin/bash -c \
+        'ip link set lo up && exec "$@"' private-network "$@"
+}

@@ -152,6 +152,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection connection,
             [this](const QString&, const QString&, const QString& newOwner) {
                 if (newOwner.isEmpty()) {
                     m_watched = false;
+                    m_listed = false;
                     return;
                 }
                 findHostAndRegister(newOwner);
@@ -238,8 +239,13 @@ void StatusNotifierItem::registerWithWatcher()
     if (m_xappIconShown && m_host.bridgesToXAppApplets) {
         return;
     }
-    // The watcher's host reads the icon as soon as the item registers.
+    // The watcher's host reads the icon as soon as the item registers, and the label once it
+    // lists the item.
     paintIfUnpainted();
+    if (m_listed) {
+        m_listed = false;
+        publish();
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(watcherService), watcherPath, QString::fromLatin1(watcherService),
         QStringLiteral("RegisterStatusNotifierItem"));
@@ -281,26 +287,36 @@ void StatusNotifierItem::checkRegistration()
         const QDBusMessage reply = pending->reply();
         // A watcher that does not list its items cannot be checked; trust its answer.
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            showLabelToTheHost();
             return;
         }
         const QStringList entries =
             reply.arguments().front().value<QDBusVariant>().variant().toStringList();
         for (const QString& entry : entries) {
             if (isOurEntry(entry)) {
-                // GNOME's AppIndicator extension shows a label only once it hears of one, not
-                // from the properties it reads as the item is added: on an idle link no change
-                // would come, so tell it the label once its host has the item.
-                if (!label().isEmpty()) {
-                    sendLabelSignal();
-                }
+                showLabelToTheHost();
                 return;
             }
         }
         if (m_registrationRetries < maximumRegistrationRetries) {
             ++m_registrationRetries;
             registerWithWatcher();
+        } else {
+            showLabelToTheHost();
         }
     });
+}
+
+void StatusNotifierItem::showLabelToTheHost()
+{
+    if (m_listed) {
+        return;
+    }
+    m_listed = true;
+    publish();
+    if (!label().isEmpty()) {
+        sendLabelSignal();
+    }
 }
 
 void StatusNotifierItem::setMenu(MenuModel menu)
@@ -340,7 +356,7 @@ void StatusNotifierItem::setTitle(const std::vector<TitleRun>& runs, const std::
     m_label = label;
     if (shownPresentation() == PanelPresentation::speedAsText) {
         publish();
-        if (m_watched) {
+        if (m_listed) {
             sendLabelSignal();
         }
     }
@@ -395,7 +411,7 @@ void StatusNotifierItem::changeAppearance(const std::function<void()>& change)
         }
     }
     const bool labelShown = shownPresentation() == PanelPresentation::speedAsText;
-    if (m_watched && labelShown != labelWasShown) {
+    if (m_listed && labelShown != labelWasShown) {
         sendLabelSignal();
     }
 }
@@ -451,7 +467,7 @@ void StatusNotifierItem::publish()
                        .iconThemePath = iconThemePath(),
                        .iconPixmap = iconPixmap(),
                        .toolTip = toolTip(),
-                       .label = label(),
+                       .label = m_listed ? label() : QString(),
                        .labelGuide = QString::fromUtf8(m_labelGuide),
                        .activateOpensMenu = m_host.leavesTheMenuToTheItem && m_menuModel});
 }

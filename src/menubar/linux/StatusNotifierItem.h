@@ -90,6 +90,7 @@ private:
     void findHostAndRegister(const QString& watcherOwner);
     void registerWithWatcher();
     void checkRegistration();
+    void showLabelToTheHost();
 
     // Hands what hosts read to the object on the bus, after every change of it.
     void publish();
@@ -130,6 +131,10 @@ private:
     // Whether a watcher took the item: only then does anyone listen to its signals, and a new
     // watcher reads every property when the item registers.
     bool m_watched = false;
+    // Whether the watcher lists the item, so that its host has it. Until then the label is held
+    // back: GNOME's AppIndicator extension draws a label only when a signal brings one other than
+    // what it read as it added the item, and on an idle link no change would come.
+    bool m_listed = false;
     std::unique_ptr<DBusMenuExporter> m_menu;
     // The same menu, opened by the item itself for hosts that leave it to the item.
     std::optional<MenuModel> m_menuModel;

@@ -44,6 +44,14 @@ fi
 
 scratch=$(mktemp -d)
 chmod 755 "$scratch"
+# What nobody runs and reads is copied where nobody may read it: the clone may lie in a folder
+# only its owner may enter (root's home).
+mkdir -p "$scratch/bin" "$scratch/tests/app"
+cp "$nimbrel_program" "$scratch/bin/nimbrel"
+nimbrel_program=$scratch/bin/nimbrel
+cp -r "$here" "$scratch/tests/app/apps-flow"
+cp -r "$here/../../support" "$scratch/tests/support"
+here=$scratch/tests/app/apps-flow
 inside=nimbrel-apps-$$
 peer=nimbrel-apps-peer-$$
 cgroups="$cgroup_root/nimbrel-apps-test-$$"

@@ -213,6 +213,11 @@ TEST_F(StatusNotifierItemTest, RegistersAndShowsItsLabelAndMenu)
 
     const QString sni = QStringLiteral("org.kde.StatusNotifierItem");
     const QString itemPath = QStringLiteral("/StatusNotifierItem");
+    // The label is given once the watcher lists the item, its host having it.
+    EXPECT_TRUE(
+        property(service, itemPath, sni, QStringLiteral("XAyatanaLabel")).toString().isEmpty());
+    ASSERT_TRUE(runEventLoopUntil([&] { return watcher.listings == 1; }, 5s));
+    settle();
     EXPECT_EQ(property(service, itemPath, sni, QStringLiteral("XAyatanaLabel")).toString(),
               QStringLiteral("↓ 1.5 KB/s    ↑ 2.45 MB/s"));
     // From a build folder, on a host that takes pixmaps: the logo's, and no name.
@@ -476,10 +481,11 @@ TEST_F(StatusNotifierItemTest, PaintsTheSpeedIntoTheIconWhereThePanelDrawsNoLabe
     SignalCounter counter;
     ASSERT_TRUE(
         host->connect(QString(), path, sni, QStringLiteral("NewIcon"), &counter, SLOT(icon())));
-    StatusNotifierItem item(*itemBus);
+    StatusNotifierItem item(*itemBus, checkDelay);
     const QString service = item.serviceName();
     // This test program owns the watcher: a host of the common kind, which draws icons only.
     ASSERT_TRUE(runEventLoopUntil([&] { return !watcher.registered.isEmpty(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return watcher.listings == 1; }));
     EXPECT_EQ(item.host(), PanelHost{});
     EXPECT_EQ(item.shownPresentation(), PanelPresentation::speedInIcon);
     const auto pixmaps = [&] {
@@ -648,14 +654,15 @@ TEST_F(StatusNotifierItemTest, SignalsOnlyChangesAndOnlyToAWatcher)
     EXPECT_EQ(counter.labels, 0);
     EXPECT_EQ(counter.toolTips, 0);
 
-    // A watcher comes: the item registers, and the host reads the label it has now.
+    // A watcher comes: the item registers, and once the watcher lists it, the host hears the
+    // label it has now and reads it.
     ASSERT_TRUE(watcherBus->registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
     ASSERT_TRUE(runEventLoopUntil([&] { return !watcher.registered.isEmpty(); }));
-    EXPECT_EQ(property(itemBus->baseService(), path, sni, QStringLiteral("XAyatanaLabel")),
-              QStringLiteral("↓ 3 KB/s"));
     ASSERT_TRUE(runEventLoopUntil([&] { return watcher.listings == 1; }));
     EXPECT_TRUE(runEventLoopUntil([&] { return counter.labels == 1; }))
         << "the label, once the watcher lists the item";
+    EXPECT_EQ(property(itemBus->baseService(), path, sni, QStringLiteral("XAyatanaLabel")),
+              QStringLiteral("↓ 3 KB/s"));
     for (int second = 4; second <= 6; ++second) {
         showSecond(second);
         showSecond(second); // the same again: nothing new to say

@@ -343,12 +343,10 @@ TEST(TrayIconStatusItem, AnActionMayDeleteTheItemWhoseMenuRanIt)
     QMenu* menu = item->menu();
     menu->popup(QPoint(10, 10));
     QAction* quit = menu->actions().at(3);
-    // Over the menu as a hand moves: Qt's menus take a click only after a few motions.
-    const QPoint target = menu->actionGeometry(quit).center();
-    for (int step = 1; step <= 8; ++step) {
-        QTest::mouseMove(menu, QPoint(target.x(), target.y() * step / 8));
-    }
-    QTest::mouseClick(menu, Qt::LeftButton, {}, target);
+    // Chosen as the menu chooses it, by the key that takes the highlighted entry (Qt 6.8's menus
+    // take a click only after pointer motions that the offscreen platform does not make).
+    menu->setActiveAction(quit);
+    QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_EQ(quits, 0);
     EXPECT_NE(item, nullptr);
     settle();

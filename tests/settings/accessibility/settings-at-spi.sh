@@ -33,7 +33,7 @@ trap cleanup EXIT
 
 start_xvfb 140 "$scratch/xvfb.log"
 
-mkdir -p "$scratch/config/nimbrel" "$scratch/runtime"
+mkdir -p "$scratch/config/nimbrel" "$scratch/runtime" "$scratch/home"
 chmod 700 "$scratch/runtime"
 cat > "$scratch/config/nimbrel/preferences.json" << 'JSON'
 {"displayMode": "singleDirectionManual", "manualDirection": "upload",
@@ -70,7 +70,8 @@ chmod 600 "$scratch/data/nimbrel/usage.sqlite3"
 
 # Away from the source tree, where the documents would be found whatever the program's place.
 cd "$scratch"
-export DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
+export DISPLAY=":$display" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
+export XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_DATA_HOME="$scratch/data"
 export QT_QPA_PLATFORM=xcb NIMBREL_PROGRAM="$nimbrel_program" HERE="$here" SCRATCH="$scratch"
 # As root, in a mount namespace of its own, so that the check can make the preferences' folder

@@ -51,7 +51,7 @@ DISPLAY=":$display" trayer --edge top --align right --widthtype request --height
     > /dev/null 2>&1 &
 pids+=($!)
 
-mkdir -p "$scratch/config/nimbrel" "$scratch/data" "$scratch/runtime"
+mkdir -p "$scratch/config/nimbrel" "$scratch/data" "$scratch/runtime" "$scratch/home"
 chmod 700 "$scratch/runtime"
 # In bits, as the flow's rates are given; the speed painted into the tray's icon, with the graph.
 cat > "$scratch/config/nimbrel/preferences.json" << 'JSON'
@@ -82,7 +82,8 @@ PYTHON
 chmod 600 "$scratch/data/nimbrel/usage.sqlite3"
 
 cd "$scratch"
-export DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
+export DISPLAY=":$display" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
+export XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_DATA_HOME="$scratch/data" QT_QPA_PLATFORM=xcb
 export NIMBREL_PROGRAM="$nimbrel_program" HERE="$here" SCRATCH="$scratch" PEER="$peer"
 ip netns exec "$inside" dbus-run-session -- bash -c '

@@ -9,7 +9,8 @@
 //              icons only;
 //   mate       mate-panel with the indicator applet, on the Ayatana watcher;
 //   gnome      GNOME Shell on X with the AppIndicator extension, which is the watcher;
-//   kde        KDE Plasma's shell, with kded5 as the watcher; its tray draws icons only;
+//   kde        KDE Plasma's shell, with kded as the watcher (Plasma 5's kded5, or Plasma 6's
+//              kded6 with its watcher module loaded); its tray draws icons only;
 //   cinnamon   Cinnamon on X with its XApp status applet, to which Nimbrel shows itself as an
 //              XApp status icon, with its label;
 //   lxqt       LXQt's panel with Debian's default configuration; its status-notifier plugin is
@@ -33,11 +34,14 @@
 #include <signal.h>
 #include <utility>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -72,6 +76,9 @@ struct Host {
     // Whether the host tints symbolic icons to its text colour, and so shows Nimbrel's
     // monochrome icon: nothing of the item is in colour.
     bool tintsIcons = false;
+    // A module of Plasma 6's kded to load once it runs: the watcher, which a Plasma session's
+    // start-up asks for and a bare kded6 does not load.
+    QString kdedModule{};
 };
 
 Host host()
@@ -100,14 +107,18 @@ Host host()
     }
     if (name == QStringLiteral("kde")) {
         // The panel along the bottom: its system tray, short of the clock, which changes.
+        // Plasma 6 names its panel's window after its program, and its clock is narrower.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        return {.commands = {{QStringLiteral("kded5")},
+        const bool plasma6 = !QStandardPaths::findExecutable(QStringLiteral("kded6")).isEmpty();
+        const int clock = plasma6 ? 100 : 180;
+        return {.commands = {{plasma6 ? QStringLiteral("kded6") : QStringLiteral("kded5")},
                              {QStringLiteral("plasmashell"), QStringLiteral("--no-respawn")}},
-                .windowName = QStringLiteral("Plasma"),
+                .windowName = plasma6 ? QStringLiteral("plasmashell") : QStringLiteral("Plasma"),
                 // Clear of the panel's top edge, where the shadows of tooltips and menus fall.
                 .area =
-                    QRect(screen.width() / 2, screen.height() - 40, screen.width() / 2 - 180, 40),
-                .drawsLabel = false};
+                    QRect(screen.width() / 2, screen.height() - 40, screen.width() / 2 - clock, 40),
+                .drawsLabel = false,
+                .kdedModule = plasma6 ? QStringLiteral("statusnotifierwatcher") : QString()};
     }
     if (name == QStringLiteral("cinnamon")) {
         // Cinnamon's panel along the bottom, with its XApp status applet: right of the middle,
@@ -220,6 +231,25 @@ protected:
             ASSERT_TRUE(process->waitForStarted(5000)) << command.front().toStdString();
             hostProcesses.append(process);
         }
+        if (const QString module = host().kdedModule; !module.isEmpty()) {
+            ASSERT_TRUE(loadKdedModule(module)) << "kded6 never loaded " << module.toStdString();
+        }
+    }
+
+    static bool loadKdedModule(const QString& module)
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QDBusMessage reply;
+        runEventLoopUntil(
+            [&] {
+                reply = bus.call(QDBusMessage::createMethodCall(
+                                     QStringLiteral("org.kde.kded6"), QStringLiteral("/kded"),
+                                     QStringLiteral("org.kde.kded6"), QStringLiteral("loadModule"))
+                                 << module);
+                return reply.type() == QDBusMessage::ReplyMessage;
+            },
+            20s);
+        return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
     }
 
     static void TearDownTestSuite()
@@ -451,6 +481,15 @@ protected:
 TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
 {
     if (host().drawsLabel) {
+        // On an idle link too, where no change of speed brings the label: it is given to the host
+        // once the watcher lists the item (GNOME's extension shows none until told of one).
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                const auto item = itemOnScreen();
+                return !label().isEmpty() && item && item->bounds.width() > 60;
+            },
+            10s))
+            << "no label beside the icon; " << describeChange();
         // The label: both directions with their units, four spaces apart, each speed led by
         // figure spaces to the widest one's length.
         const QString label = this->label();
@@ -599,10 +638,11 @@ TEST_F(PanelEndToEndTest, SettingsFromThePanelsMenuOpensTheWindow)
     ASSERT_TRUE(ScreenDriver::click(settingsEntry(*menu), 1));
     EXPECT_TRUE(runEventLoopUntil(
         [] { return ScreenDriver::windowShown(QStringLiteral("Nimbrel Settings")); }, 10s));
-    EXPECT_TRUE(ScreenDriver::windowHasIcon(QStringLiteral("Nimbrel Settings")));
+    const QString window =
+        ScreenDriver::windowOf(QStringLiteral("Nimbrel Settings"), nimbrel.processId());
+    EXPECT_TRUE(ScreenDriver::windowHasIcon(window));
     // The class the menu entry's StartupWMClass names, so the desktop ties the two together.
-    EXPECT_EQ(ScreenDriver::windowClass(QStringLiteral("Nimbrel Settings")),
-              QStringLiteral("\"nimbrel\", \"nimbrel\""));
+    EXPECT_EQ(ScreenDriver::windowClass(window), QStringLiteral("\"nimbrel\", \"nimbrel\""));
     ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
     expectCleanExit();
 }

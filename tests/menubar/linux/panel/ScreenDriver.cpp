@@ -152,19 +152,28 @@ bool ScreenDriver::click(const QPoint& point, int button)
 {
     // The pointer comes from elsewhere, as a user's does, in steps as a hand moves it: GTK panels
     // take a click on a widget created under a pointer that has not moved since as no click at
-    // all, and Qt's menus (since 6.8) one that came after fewer than seven motions.
+    // all, and Qt 6.8's menus one that came after fewer than seven motions over the menu.
     const QPoint away = awayFrom(point);
     QStringList arguments{QStringLiteral("mousemove"), QString::number(away.x()),
                           QString::number(away.y()), QStringLiteral("sleep"),
                           QStringLiteral("0.1")};
-    constexpr int steps = 10;
-    for (int step = 1; step < steps; ++step) {
-        const QPoint on = away + (point - away) * step / steps;
+    // Most of the way in a few strides, then the last 16 pixels (within the entry it lands on, as
+    // entries are wider) in small steps.
+    const QPoint approach(point.x() + (away.x() < point.x() ? -16 : 16), point.y());
+    QList<QPoint> path;
+    for (int step = 1; step <= 4; ++step) {
+        path.append(away + (approach - away) * step / 4);
+    }
+    for (int step = 1; step < 8; ++step) {
+        path.append(approach + (point - approach) * step / 8);
+    }
+    for (const QPoint& on : path) {
         arguments << QStringLiteral("mousemove") << QString::number(on.x())
                   << QString::number(on.y()) << QStringLiteral("sleep") << QStringLiteral("0.02");
     }
-    arguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(point.x())
-              << QString::number(point.y()) << QStringLiteral("click") << QString::number(button);
+    arguments << QStringLiteral("mousemove") << QStringLiteral("--sync")
+              << QString::number(point.x()) << QString::number(point.y()) << QStringLiteral("click")
+              << QString::number(button);
     return xdotool(arguments);
 }
 
@@ -222,17 +231,40 @@ bool ScreenDriver::windowShown(const QString& title)
         .contains(QLatin1Char('"') + title + QLatin1Char('"'));
 }
 
-bool ScreenDriver::windowHasIcon(const QString& title)
+QString ScreenDriver::windowOf(const QString& title, qint64 pid)
 {
-    return run(QStringLiteral("xprop"),
-               {QStringLiteral("-name"), title, QStringLiteral("_NET_WM_ICON")})
-        .startsWith(QStringLiteral("_NET_WM_ICON(CARDINAL) ="));
+    // By its process as well as its title: a window manager may frame each window in one of its
+    // own under the same title (mutter 48's mutter-x11-frames).
+    static const QRegularExpression named(QStringLiteral(R"re(^\s+(0x[0-9a-f]+) "([^"]*)")re"));
+    const QString tree =
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    const QString ownPid = QStringLiteral("_NET_WM_PID(CARDINAL) = %1").arg(pid);
+    for (const QString& text : tree.split(QLatin1Char('\n'))) {
+        const auto match = named.match(text);
+        if (match.hasMatch() && match.captured(2) == title &&
+            run(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), match.captured(1), QStringLiteral("_NET_WM_PID")})
+                    .trimmed() == ownPid) {
+            return match.captured(1);
+        }
+    }
+    return {};
 }
 
-QString ScreenDriver::windowClass(const QString& title)
+bool ScreenDriver::windowHasIcon(const QString& id)
 {
+    return !id.isEmpty() &&
+           run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_ICON")})
+               .startsWith(QStringLiteral("_NET_WM_ICON(CARDINAL) ="));
+}
+
+QString ScreenDriver::windowClass(const QString& id)
+{
+    if (id.isEmpty()) {
+        return {};
+    }
     const QString line =
-        run(QStringLiteral("xprop"), {QStringLiteral("-name"), title, QStringLiteral("WM_CLASS")});
+        run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_CLASS")});
     return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
 }
 

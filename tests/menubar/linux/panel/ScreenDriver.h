@@ -53,10 +53,12 @@ public:
                                                    const QRect& area);
     // Whether a top-level window with this title is on the screen.
     static bool windowShown(const QString& title);
+    // The id of the window with this title that process `pid` made; empty when there is none.
+    static QString windowOf(const QString& title, qint64 pid);
     // Whether that window gives taskbars and window switchers an icon (_NET_WM_ICON).
-    static bool windowHasIcon(const QString& title);
+    static bool windowHasIcon(const QString& id);
     // That window's WM_CLASS as xprop prints it: "instance", "class".
-    static QString windowClass(const QString& title);
+    static QString windowClass(const QString& id);
 };
 
 } // namespace nimbrel::testing

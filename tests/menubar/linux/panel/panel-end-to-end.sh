@@ -21,6 +21,7 @@ nimbrel_program=$3
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=/dev/null
 . "$here/../../../support/end-to-end.sh"
+in_private_network "$0" "$@"
 indicator_service=/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service
 appindicator_extension=/usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com
 
@@ -44,7 +45,10 @@ case "$host" in
         tools+=(gnome-shell dbus-daemon)
         [ -f "$appindicator_extension/extension.js" ] || missing+=("GNOME's AppIndicator extension")
         ;;
-    kde) tools+=(plasmashell kded5) ;;
+    kde)
+        tools+=(plasmashell)
+        command -v kded6 > /dev/null || command -v kded5 > /dev/null || missing+=(kded5 or kded6)
+        ;;
     lxqt) tools+=(lxqt-panel) ;;
     cinnamon) tools+=(cinnamon dbus-daemon) ;;
     budgie)
@@ -78,8 +82,9 @@ chmod 700 "$scratch/runtime"
 panel_config=xfce4-panel.xml
 [ "$host" = xfce-tray ] && panel_config=xfce4-panel-tray.xml
 cp "$here/$panel_config" "$scratch/config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
-# Nimbrel measures the loopback interface, on which the test makes its flows.
-mkdir -p "$scratch/config/nimbrel"
+# Nimbrel measures the loopback interface of the test's own network namespace, on which the test
+# makes its flows.
+mkdir -p "$scratch/config/nimbrel" "$scratch/home"
 echo '{"measuredInterface": "lo"}' > "$scratch/config/nimbrel/preferences.json"
 mkdir -p "$scratch/config/glib-2.0/settings"
 cp "$here/settings.keyfile" "$scratch/config/glib-2.0/settings/keyfile"
@@ -106,7 +111,9 @@ if [ "$host" = lxqt ]; then
 fi
 if [ "$host" = kde ]; then
     screen=1024x600x24
-    export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+    plasma_version=5
+    command -v kded6 > /dev/null && plasma_version=6
+    export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=$plasma_version
     export LIBGL_ALWAYS_SOFTWARE=1
 fi
 
@@ -124,7 +131,7 @@ if [ ! -s "$scratch/display" ]; then
 fi
 
 export DISPLAY=":$(head -n1 "$scratch/display")"
-export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data"
 export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 GSETTINGS_BACKEND=keyfile
 export NIMBREL_PROGRAM="$nimbrel_program" NIMBREL_INDICATOR_SERVICE="$indicator_service"

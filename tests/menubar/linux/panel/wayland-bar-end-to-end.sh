@@ -38,6 +38,9 @@ fi
 
 test_program=$1
 nimbrel_program=$2
+# shellcheck source=/dev/null
+. "$(dirname "$0")/../../../support/end-to-end.sh"
+in_private_network "$0" "$@"
 
 missing=()
 for tool in sway waybar grim dbus-run-session setpriv; do
@@ -52,7 +55,8 @@ fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch" 2> /dev/null || true' EXIT
 mkdir -p "$scratch/bin" "$scratch/home" "$scratch/config/nimbrel" "$scratch/runtime"
-# Nimbrel measures the loopback interface, on which the test makes its flows.
+# Nimbrel measures the loopback interface of the test's own network namespace, on which the test
+# makes its flows.
 echo '{"measuredInterface": "lo"}' > "$scratch/config/nimbrel/preferences.json"
 cp "$test_program" "$scratch/bin/wayland_bar_end_to_end_tests"
 cp "$nimbrel_program" "$scratch/bin/nimbrel"
