@@ -48,6 +48,8 @@ chmod 755 "$scratch"
 # only its owner may enter (root's home).
 mkdir -p "$scratch/bin" "$scratch/tests/app"
 cp "$nimbrel_program" "$scratch/bin/nimbrel"
+# `nimbrel --apps` runs the status-line program beside it.
+cp "$(dirname "$nimbrel_program")/nimbrel-status-line" "$scratch/bin/"
 nimbrel_program=$scratch/bin/nimbrel
 cp -r "$here" "$scratch/tests/app/apps-flow"
 cp -r "$here/../../support" "$scratch/tests/support"

@@ -314,6 +314,16 @@ protected:
             4, [&] { return itemOnScreen(); }, 15s))
             << "the item never appeared in the host's window at (" << strip.x() << ", " << strip.y()
             << "); " << windowsShown();
+        if (host().drawsLabel && host().hasWatcher) {
+            // The label comes once the watcher lists the item, and the host lays the item out
+            // again (Xfce's plugin closes an open menu as it does): the item counts once it rests
+            // with its label, as a user sees it a second or two after the start.
+            ASSERT_TRUE(runEventLoopUntil([&] { return !label().isEmpty(); }, 10s))
+                << "the item was given no label";
+            ASSERT_TRUE(restsFor(
+                4, [&] { return itemOnScreen(); }, 15s))
+                << "the item never came to rest with its label; " << windowsShown();
+        }
     }
 
     void TearDown() override

@@ -157,13 +157,10 @@ bool ScreenDriver::click(const QPoint& point, int button)
     QStringList arguments{QStringLiteral("mousemove"), QString::number(away.x()),
                           QString::number(away.y()), QStringLiteral("sleep"),
                           QStringLiteral("0.1")};
-    // Most of the way in a few strides, then the last 16 pixels (within the entry it lands on, as
-    // entries are wider) in small steps.
+    // From there to 16 pixels short of the point (within the entry it lands on, as entries are
+    // wider), then the rest in small steps.
     const QPoint approach(point.x() + (away.x() < point.x() ? -16 : 16), point.y());
-    QList<QPoint> path;
-    for (int step = 1; step <= 4; ++step) {
-        path.append(away + (approach - away) * step / 4);
-    }
+    QList<QPoint> path{approach};
     for (int step = 1; step < 8; ++step) {
         path.append(approach + (point - approach) * step / 8);
     }
