@@ -41,7 +41,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
-#include <QStandardPaths>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -107,9 +106,10 @@ Host host()
     }
     if (name == QStringLiteral("kde")) {
         // The panel along the bottom: its system tray, short of the clock, which changes.
-        // Plasma 6 names its panel's window after its program, and its clock is narrower.
+        // Plasma 6 names its panel's window after its program, and its clock is narrower; the
+        // wrapper script tells the version, as a Plasma session does.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const bool plasma6 = !QStandardPaths::findExecutable(QStringLiteral("kded6")).isEmpty();
+        const bool plasma6 = qEnvironmentVariable("KDE_SESSION_VERSION") == QStringLiteral("6");
         const int clock = plasma6 ? 100 : 180;
         return {.commands = {{plasma6 ? QStringLiteral("kded6") : QStringLiteral("kded5")},
                              {QStringLiteral("plasmashell"), QStringLiteral("--no-respawn")}},
@@ -315,9 +315,10 @@ protected:
             << "the item never appeared in the host's window at (" << strip.x() << ", " << strip.y()
             << "); " << windowsShown();
         if (host().drawsLabel && host().hasWatcher) {
-            // The label comes once the watcher lists the item, and the host lays the item out
-            // again (Xfce's plugin closes an open menu as it does): the item counts once it rests
-            // with its label, as a user sees it a second or two after the start.
+            // The label comes once the watcher lists the item, on an idle link too (GNOME's
+            // extension shows none until told of one), and the host lays the item out again
+            // (Xfce's plugin closes an open menu as it does): the item counts once it rests with
+            // its label, as a user sees it a second or two after the start.
             ASSERT_TRUE(runEventLoopUntil([&] { return !label().isEmpty(); }, 10s))
                 << "the item was given no label";
             ASSERT_TRUE(restsFor(
@@ -491,15 +492,6 @@ protected:
 TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
 {
     if (host().drawsLabel) {
-        // On an idle link too, where no change of speed brings the label: it is given to the host
-        // once the watcher lists the item (GNOME's extension shows none until told of one).
-        EXPECT_TRUE(runEventLoopUntil(
-            [&] {
-                const auto item = itemOnScreen();
-                return !label().isEmpty() && item && item->bounds.width() > 60;
-            },
-            10s))
-            << "no label beside the icon; " << describeChange();
         // The label: both directions with their units, four spaces apart, each speed led by
         // figure spaces to the widest one's length.
         const QString label = this->label();

@@ -111,6 +111,7 @@ if [ "$host" = lxqt ]; then
 fi
 if [ "$host" = kde ]; then
     screen=1024x600x24
+    # Plasma 6 comes with kded6, Plasma 5 with kded5; the test reads the version from here.
     plasma_version=5
     command -v kded6 > /dev/null && plasma_version=6
     export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=$plasma_version
