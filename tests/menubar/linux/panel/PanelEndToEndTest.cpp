@@ -236,16 +236,20 @@ protected:
         }
     }
 
+    // Asks the kded6 started above, once it has its name: a call that let the bus start the
+    // service would bring a second kded6, and the first would end without its name.
     static bool loadKdedModule(const QString& module)
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
+        QDBusMessage call = QDBusMessage::createMethodCall(
+                                QStringLiteral("org.kde.kded6"), QStringLiteral("/kded"),
+                                QStringLiteral("org.kde.kded6"), QStringLiteral("loadModule"))
+                            << module;
+        call.setAutoStartService(false);
         QDBusMessage reply;
         runEventLoopUntil(
             [&] {
-                reply = bus.call(QDBusMessage::createMethodCall(
-                                     QStringLiteral("org.kde.kded6"), QStringLiteral("/kded"),
-                                     QStringLiteral("org.kde.kded6"), QStringLiteral("loadModule"))
-                                 << module);
+                reply = bus.call(call);
                 return reply.type() == QDBusMessage::ReplyMessage;
             },
             20s);

@@ -265,6 +265,34 @@ QString ScreenDriver::windowClass(const QString& id)
     return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
 }
 
+namespace {
+
+// The block of changed rows nearest the top of `area`: a menu hanging from the shell's bar,
+// without what changed further down and apart from it (GNOME 48's dash drops an application
+// that has just quit a few seconds later).
+std::optional<QRect> blockFromTheTop(const QImage& before, const QImage& now, const QRect& area)
+{
+    if (before.size() != now.size()) {
+        return area;
+    }
+    QRect block;
+    for (int y = 0; y < now.height(); ++y) {
+        QRect row;
+        for (int x = 0; x < now.width(); ++x) {
+            if (now.pixel(x, y) != before.pixel(x, y)) {
+                row |= QRect(x, y, 1, 1);
+            }
+        }
+        if (row.isNull() && !block.isNull()) {
+            break;
+        }
+        block |= row;
+    }
+    return block.isNull() ? std::nullopt : std::optional(block.translated(area.topLeft()));
+}
+
+} // namespace
+
 std::optional<QRect> ScreenDriver::clickForNewContent(const QPoint& point, int button,
                                                       const QRect& area)
 {
@@ -276,9 +304,8 @@ std::optional<QRect> ScreenDriver::clickForNewContent(const QPoint& point, int b
     std::optional<QRect> appeared;
     runEventLoopUntil(
         [&] {
-            const auto change = changedSince(before, area);
             const auto previous =
-                std::exchange(appeared, change ? std::optional(change->bounds) : std::nullopt);
+                std::exchange(appeared, blockFromTheTop(before, grab(area), area));
             runEventLoopUntil([] { return false; }, 200ms);
             return appeared && appeared->height() >= 30 && previous == appeared;
         },
