@@ -371,6 +371,16 @@ QCoro::Task<> ApplicationCoordinator::stop()
     cancelObservationTasks();
     if (m_networkMonitor) {
         QPointer<ApplicationCoordinator> self(this);
+        // What the interface carried since the last once-a-second reading counts too.
+        if (state == ApplicationLifecycleState::running) {
+            const auto last = co_await m_networkMonitor->sampleNow();
+            if (!self) {
+                co_return;
+            }
+            if (last && last->interface() && measuresOn(pathState.get())) {
+                recordUsage(*last);
+            }
+        }
         co_await m_networkMonitor->stopMonitoring();
         if (!self) {
             co_return;

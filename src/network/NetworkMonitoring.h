@@ -32,6 +32,10 @@ public:
     // Starts following the path and sampling, and returns after the first sample. May throw.
     virtual QCoro::Task<> startMonitoring() = 0;
     virtual QCoro::Task<> stopMonitoring() = 0;
+    // Reads the counters now, outside the once-a-second rhythm (before monitoring stops, so
+    // that what came since the last sample is not lost), and hands the snapshot out like any
+    // sample. Nothing while not monitoring or when the reading fails.
+    virtual QCoro::Task<std::optional<NetworkSnapshot>> sampleNow() = 0;
     // Measures the interface of this name whatever the path says, or with an empty name the
     // path's interface. While the named one is not present, each sample is a snapshot without an
     // interface.

@@ -134,6 +134,11 @@ QCoro::Task<> NetworkPathManager::stopMonitoring()
     }
 }
 
+QCoro::Task<std::optional<NetworkSnapshot>> NetworkPathManager::sampleNow()
+{
+    co_return co_await sampleCurrentSnapshot();
+}
+
 void NetworkPathManager::setMeasuredInterface(const std::string& name)
 {
     if (name == m_measuredInterface) {

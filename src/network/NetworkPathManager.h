@@ -52,6 +52,7 @@ public:
     AsyncStream<NetworkPathState> pathStateStream() override;
     QCoro::Task<> startMonitoring() override;
     QCoro::Task<> stopMonitoring() override;
+    QCoro::Task<std::optional<NetworkSnapshot>> sampleNow() override;
     void setMeasuredInterface(const std::string& name) override;
 
     const NetworkInterfaceSelector::SelectionResult& currentSelectionResult() const

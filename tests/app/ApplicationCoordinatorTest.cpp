@@ -218,7 +218,7 @@ TEST_F(ApplicationCoordinatorTest, ANamedInterfaceIsMeasuredWhateverThePath)
 }
 
 // What is measured is recorded: the published state tells today's usage as it grows, a reading
-// without a path adds nothing, and the stop writes what is still pending.
+// without a path adds nothing, and the stop reads once more and writes what is still pending.
 TEST_F(ApplicationCoordinatorTest, RecordsTheUsageOfWhatItMeasuresAndWritesItAtStop)
 {
     const nimbrel::testing::TemporaryDirectory folder;
@@ -256,10 +256,13 @@ TEST_F(ApplicationCoordinatorTest, RecordsTheUsageOfWhatItMeasuresAndWritesItAtS
     monitor->sendPath(NetworkPathState::satisfiedWiFi());
     monitor->sendSnapshot(wifiSnapshot(9'100, 900, 4));
     settle();
+    monitor->nextSample = wifiSnapshot(9'400, 950, 5);
     runTask(coordinator->stop());
-    // The counters went on while nothing was measured; measured again, all they gained counts.
-    EXPECT_EQ(database->total(epoch, epoch), (ByteCounts{9'100 - 1'000, 900}))
-        << "the stop writes what is pending";
+    EXPECT_EQ(monitor->sampleNowCount, 1);
+    // The counters went on while nothing was measured; measured again, all they gained counts,
+    // up to a reading taken at the stop itself.
+    EXPECT_EQ(database->total(epoch, epoch), (ByteCounts{9'400 - 1'000, 950}))
+        << "the stop reads the counters once more and writes what is pending";
 }
 
 // The allowance is warned of once per threshold, with the month's use in the text; a warning no

@@ -5,6 +5,7 @@
 #include "network/NetworkMonitoring.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace nimbrel::testing {
@@ -17,6 +18,9 @@ public:
     bool failToStart = false;
     int startCount = 0;
     int stopCount = 0;
+    // What a reading outside the rhythm gives; without it, the current snapshot again.
+    std::optional<NetworkSnapshot> nextSample;
+    int sampleNowCount = 0;
     // What the coordinator asked to measure; empty for the path's interface.
     std::string measuredInterface;
 
@@ -59,6 +63,18 @@ public:
         m_pathSinks.clear();
         m_snapshotSinks.clear();
         co_return;
+    }
+
+    QCoro::Task<std::optional<NetworkSnapshot>> sampleNow() override
+    {
+        ++sampleNowCount;
+        if (!m_monitoring) {
+            co_return std::nullopt;
+        }
+        if (nextSample) {
+            sendSnapshot(*std::exchange(nextSample, std::nullopt));
+        }
+        co_return snapshot;
     }
 
     void setMeasuredInterface(const std::string& name) override { measuredInterface = name; }
