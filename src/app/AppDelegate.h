@@ -35,6 +35,7 @@ public:
     void showActivityWindow();
     SettingsManager* settingsManager() const { return m_settingsManager.get(); }
     ActivityWindowManager* activityWindowManager() const { return m_activityWindowManager.get(); }
+    MenuBarManager* menuBarManager() const { return m_menuBarManager.get(); }
     // Quits after the measurement has stopped; later calls are ignored.
     void requestQuit();
 

@@ -3,8 +3,7 @@
 #include "SingleInstance.h"
 
 #include "base/AppLogger.h"
-
-#include <unistd.h>
+#include "menubar/linux/SessionUserCalls.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -74,15 +73,8 @@ bool SingleInstance::activateRunningInstance(const QString& action)
 
 bool SingleInstance::fromThisUser()
 {
-    if (calledFromDBus()) {
-        const auto uid = m_connection.interface()->serviceUid(message().service());
-        if (!uid.isValid() || uid.value() != ::getuid()) {
-            sendErrorReply(QDBusError::AccessDenied,
-                           QStringLiteral("Only the user who runs Nimbrel may activate it"));
-            return false;
-        }
-    }
-    return true;
+    return acceptOnlyThisUser(*this,
+                              QStringLiteral("Only the user who runs Nimbrel may activate it"));
 }
 
 void SingleInstance::Activate(const QVariantMap&)

@@ -7,7 +7,9 @@
 #include "CommandLine.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
+#include "base/AppLogger.h"
 #include "base/InstalledIcon.h"
+#include "menubar/linux/PanelTitleService.h"
 
 #include <cerrno>
 #include <climits>
@@ -109,7 +111,8 @@ int runPanel(int argc, char** argv, const CommandLine& line)
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance;
-    switch (instance.claim()) {
+    const SingleInstance::Claim claim = instance.claim();
+    switch (claim) {
     case SingleInstance::Claim::alreadyRunning:
         // Nimbrel already runs in this session: show its settings (or its activity) instead of a
         // second item.
@@ -130,6 +133,13 @@ int runPanel(int argc, char** argv, const CommandLine& line)
                      &AppDelegate::showActivityWindow);
     QuitSignals signals([&](int) { delegate.requestQuit(); });
     delegate.applicationDidFinishLaunching();
+    // The title for the desktop's own panel widgets, under the name this process owns.
+    PanelTitleService panelTitle(*delegate.menuBarManager());
+    if (claim == SingleInstance::Claim::first &&
+        !panelTitle.exportOn(QDBusConnection::sessionBus())) {
+        qCWarning(AppLogger::lifecycle())
+            << "Could not export the panel's title on the session bus";
+    }
     if (line.activity) {
         delegate.showActivityWindow();
     }

@@ -35,8 +35,8 @@ void MenuBarManager::start()
                 }
             },
             [self] {
-                if (self && self->onOpenActivity) {
-                    self->onOpenActivity();
+                if (self) {
+                    self->handleActivityAction();
                 }
             },
             [self] {
@@ -61,6 +61,7 @@ void MenuBarManager::stop()
     m_presentation.reset();
     m_steadyWidth.reset();
     m_lastRenderedContent.reset();
+    m_panelTitle = {};
     m_iconGraph = {};
     m_lastToolTip.clear();
     m_renderCount = 0;
@@ -104,10 +105,14 @@ void MenuBarManager::show(const PanelState& state)
         }
         // Padded, the label keeps its width on panels that ignore the guide; the tooltip and
         // what screen readers hear stay without the padding.
-        m_statusItem->setTitle(MenuBarRenderer::render(content),
-                               preferences.steadyPanelWidth
-                                   ? MenuBarRenderer::renderPlainText(content.padded())
-                                   : plain);
+        std::vector<TitleRun> runs = MenuBarRenderer::render(content);
+        m_statusItem->setTitle(runs, preferences.steadyPanelWidth
+                                         ? MenuBarRenderer::renderPlainText(content.padded())
+                                         : plain);
+        if (PanelTitle title = PanelTitle::of(runs); title != m_panelTitle) {
+            m_panelTitle = std::move(title);
+            Q_EMIT panelTitleChanged(m_panelTitle);
+        }
     }
     // The tooltip follows its own text, which the usage line changes while the title may not.
     showToolTip(MenuBarTooltip::text(plain, content.isConnected, state.measuredInterface,
@@ -120,6 +125,7 @@ void MenuBarManager::showToolTip(std::string text)
     if (text != m_lastToolTip) {
         m_statusItem->setToolTip(text);
         m_lastToolTip = std::move(text);
+        Q_EMIT toolTipChanged(m_lastToolTip);
     }
 }
 
@@ -127,6 +133,13 @@ void MenuBarManager::handleSettingsAction()
 {
     if (onOpenSettings) {
         onOpenSettings();
+    }
+}
+
+void MenuBarManager::handleActivityAction()
+{
+    if (onOpenActivity) {
+        onOpenActivity();
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "MenuBarContent.h"
+#include "PanelTitle.h"
 #include "StatusItemPresenting.h"
 #include "panelstate/PanelStatePublishing.h"
 
@@ -34,6 +35,7 @@ public:
     void updateContent();
 
     void handleSettingsAction();
+    void handleActivityAction();
     void handleQuitAction();
 
     // How "Settings..." opens the settings window, "Network Activity..." the activity window,
@@ -49,6 +51,15 @@ public:
     }
     std::int64_t renderCount() const { return m_renderCount; }
     bool isRunning() const { return m_isRunning; }
+    // The title and tooltip as the status item was last given them, for the desktop's own panel
+    // widgets; empty before the first state.
+    const PanelTitle& panelTitle() const { return m_panelTitle; }
+    const std::string& toolTip() const { return m_lastToolTip; }
+
+Q_SIGNALS:
+    // Sent after the new value is kept, only when it differs from the last one.
+    void panelTitleChanged(const nimbrel::PanelTitle& title);
+    void toolTipChanged(const std::string& toolTip);
 
 private:
     void show(const PanelState& state);
@@ -59,6 +70,7 @@ private:
     StatusItemFactory m_statusItems;
     std::unique_ptr<StatusItemPresenting> m_statusItem;
     std::optional<MenuBarContent> m_lastRenderedContent;
+    PanelTitle m_panelTitle;
     IconGraph m_iconGraph;
     std::string m_lastToolTip;
     // What the status item was last told of the two panel preferences.

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "menubar/MenuBarContent.h"
 #include "menubar/MenuBarRenderer.h"
+#include "menubar/PanelTitle.h"
 
 #include <unordered_set>
 
@@ -139,4 +140,37 @@ TEST(MenuBarRenderer, RunsCarryTheirFontsAndColours)
     EXPECT_EQ(combined[0].font, MenuBarAppearance::arrowFont);
     EXPECT_EQ(combined[2].color.rgb, MenuBarAppearance::uploadColor)
         << "both arrows in their colours";
+}
+
+// For a panel widget of the desktop's own: neighbours of one colour join, and each run names the
+// role of its colour.
+TEST(PanelTitle, RunsJoinByColourRole)
+{
+    using R = PanelTitle::ColorRole;
+    using Runs = std::vector<PanelTitle::Run>;
+    const struct {
+        MenuBarContent content;
+        Runs runs;
+    } cases[] = {
+        {content(DisplayMode::bothDirections, BothDirectionsStyle::withoutArrows,
+                 SingleDirectionArrowStyle::withArrow),
+         Runs{{"DL", R::download},
+              {" 1.5 KB/s    ", R::text},
+              {"UL", R::upload},
+              {" 2.45 MB/s", R::text}}},
+        {content(DisplayMode::bothDirections, BothDirectionsStyle::combinedArrows,
+                 SingleDirectionArrowStyle::withArrow),
+         Runs{{"↓", R::download}, {" ", R::text}, {"↑", R::upload}, {" 2.45 MB/s", R::text}}},
+        {content(DisplayMode::singleDirectionManual, BothDirectionsStyle::separateSpeeds,
+                 SingleDirectionArrowStyle::withoutArrows, D::upload, D::download),
+         Runs{{"1.5 KB/s", R::text}}},
+    };
+    for (const auto& c : cases) {
+        const PanelTitle title = PanelTitle::of(MenuBarRenderer::render(c.content));
+        EXPECT_EQ(title.runs, c.runs) << MenuBarRenderer::renderPlainText(c.content);
+        EXPECT_EQ(title.text, MenuBarRenderer::renderPlainText(c.content));
+    }
+    EXPECT_EQ(PanelTitle::roleName(R::download), "download");
+    EXPECT_EQ(PanelTitle::roleName(R::upload), "upload");
+    EXPECT_EQ(PanelTitle::roleName(R::text), "text");
 }

@@ -18,17 +18,27 @@ namespace nimbrel::testing {
 
 namespace {
 
-// The session bus's own rules, without the folders of services it would start on demand.
-constexpr const char* withoutActivation =
-    "<busconfig><type>session</type><keep_umask/><listen>unix:tmpdir=/tmp</listen>"
-    "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
-    "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>";
+// The session bus's own rules; the folders of the services it starts on demand, and the rule
+// that lets every user connect, where asked for.
+std::string configuration(SessionBus::Activation activation, SessionBus::Users users)
+{
+    // Open to all, its socket must be writable by all: the daemon's own umask (0) then, not ours.
+    return std::string("<busconfig><type>session</type>") +
+           (users == SessionBus::Users::owner ? "<keep_umask/>" : "") +
+           "<listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>" +
+           (activation == SessionBus::Activation::installed ? "<standard_session_servicedirs/>"
+                                                            : "") +
+           "<policy context=\"default\">" +
+           (users == SessionBus::Users::any ? "<allow user=\"*\"/>" : "") +
+           "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+           "<allow own=\"*\"/></policy></busconfig>";
+}
 
 } // namespace
 
-SessionBus::SessionBus(Activation activation)
+SessionBus::SessionBus(Activation activation, Users users)
 {
-    if (activation == Activation::none) {
+    if (activation == Activation::none || users == Users::any) {
         m_configuration = std::make_unique<TemporaryDirectory>();
         const auto file = m_configuration->path() / "session.conf";
         std::FILE* stream = std::fopen(file.c_str(), "w");
@@ -36,7 +46,7 @@ SessionBus::SessionBus(Activation activation)
             m_reason = "cannot write " + file.string();
             return;
         }
-        std::fputs(withoutActivation, stream);
+        std::fputs(configuration(activation, users).c_str(), stream);
         std::fclose(stream);
         m_configurationArgument = "--config-file=" + file.string();
     }

@@ -16,8 +16,11 @@ class SessionBus {
 public:
     // Whether the bus starts the services installed on the machine when they are called.
     enum class Activation { installed, none };
+    // Who may connect: the daemon's own user, as on a desktop, or any user, as on a session bus
+    // shared by mistake.
+    enum class Users { owner, any };
 
-    explicit SessionBus(Activation activation = Activation::installed);
+    explicit SessionBus(Activation activation = Activation::installed, Users users = Users::owner);
     ~SessionBus();
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;

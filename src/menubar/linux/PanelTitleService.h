@@ -1,0 +1,75 @@
+// SPDX-FileCopyrightText: 2027 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "menubar/PanelTitle.h"
+
+#include <optional>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+namespace nimbrel {
+
+class MenuBarManager;
+
+// (ss): a run of the title and the role of its colour ("download", "upload" or "text").
+struct DBusTitleRun {
+    QString text;
+    QString role;
+    friend bool operator==(const DBusTitleRun&, const DBusTitleRun&) = default;
+};
+using DBusTitleRuns = QList<DBusTitleRun>;
+
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusTitleRun& run);
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusTitleRun& run);
+
+// The title for the desktop's own panel widgets (Nimbrel's GNOME Shell extension and Plasma
+// widget): com.quorvane.Nimbrel.Panel1 at /com/quorvane/Nimbrel/Panel, beside the application's
+// activation object, under the name that the running panel program owns. It shows what the menu
+// bar manager keeps, and its methods do what the menu's entries do. Only this user's processes
+// may call it. Documentation/Development/PanelInterface.md describes it for those widgets.
+class PanelTitleService : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.quorvane.Nimbrel.Panel1")
+
+public:
+    static const QString objectPath;
+
+    explicit PanelTitleService(MenuBarManager& manager, QObject* parent = nullptr);
+    ~PanelTitleService() override;
+
+    // Exports the object on `connection`; false when the path is taken or there is no bus.
+    bool exportOn(QDBusConnection connection);
+
+    static DBusTitleRuns runsOf(const PanelTitle& title);
+    static void registerTypes();
+
+public Q_SLOTS:
+    // The title as it stands, as text and as runs.
+    QString GetTitle(nimbrel::DBusTitleRuns& runs);
+    QString GetToolTip();
+    void OpenSettings();
+    void OpenActivity();
+    void Quit();
+
+Q_SIGNALS:
+    // Sent once for each change of the title, not every second.
+    void TitleChanged(const QString& title, const nimbrel::DBusTitleRuns& runs);
+    void ToolTipChanged(const QString& toolTip);
+
+private:
+    bool fromThisUser();
+
+    MenuBarManager& m_manager;
+    std::optional<QDBusConnection> m_connection;
+};
+
+} // namespace nimbrel
+
+Q_DECLARE_METATYPE(nimbrel::DBusTitleRun)
