@@ -62,6 +62,7 @@ void MenuBarManager::stop()
     m_steadyWidth.reset();
     m_lastRenderedContent.reset();
     m_panelTitle = {};
+    m_titleGuide.clear();
     m_iconGraph = {};
     m_lastToolTip.clear();
     m_renderCount = 0;
@@ -101,7 +102,8 @@ void MenuBarManager::show(const PanelState& state)
         // The guide changes with the title's form (mode, style, unit), not with its digits.
         if (const MenuBarContent widest = content.widest();
             !m_lastRenderedContent || m_lastRenderedContent->widest() != widest) {
-            m_statusItem->setTitleGuide(MenuBarRenderer::renderPlainText(widest));
+            m_titleGuide = MenuBarRenderer::renderPlainText(widest);
+            m_statusItem->setTitleGuide(m_titleGuide);
         }
         // Padded, the label keeps its width on panels that ignore the guide; the tooltip and
         // what screen readers hear stay without the padding.
@@ -109,7 +111,7 @@ void MenuBarManager::show(const PanelState& state)
         m_statusItem->setTitle(runs, preferences.steadyPanelWidth
                                          ? MenuBarRenderer::renderPlainText(content.padded())
                                          : plain);
-        if (PanelTitle title = PanelTitle::of(runs); title != m_panelTitle) {
+        if (PanelTitle title = PanelTitle::of(runs, m_titleGuide); title != m_panelTitle) {
             m_panelTitle = std::move(title);
             Q_EMIT panelTitleChanged(m_panelTitle);
         }

@@ -2,11 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PanelTitle.h"
 
+#include <utility>
+
 namespace nimbrel {
 
-PanelTitle PanelTitle::of(const std::vector<TitleRun>& runs)
+PanelTitle PanelTitle::of(const std::vector<TitleRun>& runs, std::string guide)
 {
     PanelTitle title;
+    title.guide = std::move(guide);
     title.runs.reserve(runs.size());
     for (const TitleRun& run : runs) {
         ColorRole role = ColorRole::text;

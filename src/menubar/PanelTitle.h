@@ -23,8 +23,11 @@ struct PanelTitle {
 
     std::string text;
     std::vector<Run> runs;
+    // The widest text of the title's present form (its mode, style and unit, with the widest
+    // digits): a widget that keeps that width keeps the title in its place as the digits change.
+    std::string guide;
 
-    static PanelTitle of(const std::vector<TitleRun>& runs);
+    static PanelTitle of(const std::vector<TitleRun>& runs, std::string guide = {});
     static std::string_view roleName(ColorRole role);
 
     friend bool operator==(const PanelTitle&, const PanelTitle&) = default;

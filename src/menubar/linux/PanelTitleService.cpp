@@ -44,7 +44,8 @@ PanelTitleService::PanelTitleService(MenuBarManager& manager, QObject* parent)
 {
     registerTypes();
     connect(&m_manager, &MenuBarManager::panelTitleChanged, this, [this](const PanelTitle& title) {
-        Q_EMIT TitleChanged(QString::fromStdString(title.text), runsOf(title));
+        Q_EMIT TitleChanged(QString::fromStdString(title.text), runsOf(title),
+                            QString::fromStdString(title.guide));
     });
     connect(&m_manager, &MenuBarManager::toolTipChanged, this, [this](const std::string& text) {
         Q_EMIT ToolTipChanged(QString::fromStdString(text));
@@ -88,12 +89,13 @@ bool PanelTitleService::fromThisUser()
                               QStringLiteral("Only the user who runs Nimbrel may ask its panel"));
 }
 
-QString PanelTitleService::GetTitle(DBusTitleRuns& runs)
+QString PanelTitleService::GetTitle(DBusTitleRuns& runs, QString& guide)
 {
     if (!fromThisUser()) {
         return {};
     }
     runs = runsOf(m_manager.panelTitle());
+    guide = QString::fromStdString(m_manager.panelTitle().guide);
     return QString::fromStdString(m_manager.panelTitle().text);
 }
 

@@ -51,8 +51,8 @@ public:
     static void registerTypes();
 
 public Q_SLOTS:
-    // The title as it stands, as text and as runs.
-    QString GetTitle(nimbrel::DBusTitleRuns& runs);
+    // The title as it stands, as text and as runs, and the widest text of its present form.
+    QString GetTitle(nimbrel::DBusTitleRuns& runs, QString& guide);
     QString GetToolTip();
     void OpenSettings();
     void OpenActivity();
@@ -60,7 +60,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     // Sent once for each change of the title, not every second.
-    void TitleChanged(const QString& title, const nimbrel::DBusTitleRuns& runs);
+    void TitleChanged(const QString& title, const nimbrel::DBusTitleRuns& runs,
+                      const QString& guide);
     void ToolTipChanged(const QString& toolTip);
 
 private:

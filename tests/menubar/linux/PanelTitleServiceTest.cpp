@@ -144,8 +144,9 @@ TEST_F(PanelTitleServiceTest, AWidgetReadsTheTitleAndHearsOnceOfEachChange)
 
     const QDBusMessage reply = call(QStringLiteral("GetTitle"));
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    ASSERT_EQ(reply.arguments().size(), 2);
+    ASSERT_EQ(reply.arguments().size(), 3);
     EXPECT_EQ(reply.arguments()[0].toString(), QStringLiteral("↓ 1.5 KB/s    ↑ 2.45 MB/s"));
+    EXPECT_EQ(reply.arguments()[2].toString(), QStringLiteral("↓ 888.88 MB/s    ↑ 888.88 MB/s"));
     const DBusTitleRuns expected{{QStringLiteral("↓"), QStringLiteral("download")},
                                  {QStringLiteral(" 1.5 KB/s    "), QStringLiteral("text")},
                                  {QStringLiteral("↑"), QStringLiteral("upload")},
@@ -177,6 +178,8 @@ TEST_F(PanelTitleServiceTest, AWidgetReadsTheTitleAndHearsOnceOfEachChange)
     runEventLoopUntil([] { return false; }, 300ms);
     ASSERT_EQ(listener.titles.size(), 4) << "one signal for each new title";
     EXPECT_EQ(listener.titles[2].arguments()[0], QStringLiteral("↓ 1.5 KB/s"));
+    EXPECT_EQ(listener.titles[2].arguments()[2], QStringLiteral("↓ 888.88 MB/s"))
+        << "the guide follows the title's form";
     EXPECT_EQ(listener.titles[3].arguments()[0], QStringLiteral("↓ 900 KB/s"));
     EXPECT_EQ(listener.toolTips.size(), 5)
         << listener.toolTips.join(QStringLiteral(" / ")).toStdString();
