@@ -45,6 +45,21 @@ for file in bin/nimbrel bin/nimbrel-status-line \
     share/nimbrel/Documentation/PRIVACY_POLICY.md; do
     [ -s "$prefix/$file" ] || fail "nothing installed at $file"
 done
+# The GNOME Shell extension, with the entry file for the shell here: its metadata names this
+# shell's version.
+extension=share/gnome-shell/extensions/nimbrel@quorvane.com
+for file in metadata.json extension.js stylesheet.css; do
+    [ -s "$prefix/$extension/$file" ] || fail "nothing installed at $extension/$file"
+done
+if command -v gnome-shell > /dev/null && [ -s "$prefix/$extension/metadata.json" ]; then
+    shell_major=$(gnome-shell --version | grep -o '[0-9][0-9]*' | head -n1)
+    python3 - "$prefix/$extension/metadata.json" "$shell_major" << 'PYTHON' \
+        || fail "the extension's metadata does not name GNOME Shell $shell_major"
+import json, sys
+metadata = json.load(open(sys.argv[1]))
+sys.exit(0 if metadata["uuid"] == "nimbrel@quorvane.com" and sys.argv[2] in metadata["shell-version"] else 1)
+PYTHON
+fi
 for size in 16 22 24 32 48 64 128 256; do
     png="$prefix/share/icons/hicolor/${size}x$size/apps/$id.png"
     if [ ! -s "$png" ]; then

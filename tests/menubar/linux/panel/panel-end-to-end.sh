@@ -8,7 +8,11 @@
 # and the XEmbed tray; for i3bar, i3 with one bar and its tray). The test program starts the host's
 # processes and Nimbrel.
 #
-# Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|kde|lxqt|cinnamon|budgie|i3bar|trayer>
+# gnome-extension, stock GNOME Shell with Nimbrel's own extension (from the folders that
+# NIMBREL_GNOME_EXTENSION_MODULES and NIMBREL_GNOME_EXTENSION_LEGACY name) and not the
+# AppIndicator one;
+# Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|gnome-extension|kde|lxqt|cinnamon|budgie|
+#                             i3bar|trayer>
 #        <test program> <nimbrel program>
 # With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a screenshot of the screen with the
 # item, and with NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open; on a tray,
@@ -44,6 +48,11 @@ case "$host" in
     gnome)
         tools+=(gnome-shell dbus-daemon)
         [ -f "$appindicator_extension/extension.js" ] || missing+=("GNOME's AppIndicator extension")
+        ;;
+    gnome-extension)
+        tools+=(gnome-shell dbus-daemon)
+        [ -f "${NIMBREL_GNOME_EXTENSION_MODULES:-}/metadata.json" ] \
+            || missing+=("Nimbrel's extension (NIMBREL_GNOME_EXTENSION_MODULES)")
         ;;
     kde)
         tools+=(plasmashell)
@@ -88,11 +97,23 @@ mkdir -p "$scratch/config/nimbrel" "$scratch/home"
 echo '{"measuredInterface": "lo"}' > "$scratch/config/nimbrel/preferences.json"
 mkdir -p "$scratch/config/glib-2.0/settings"
 cp "$here/settings.keyfile" "$scratch/config/glib-2.0/settings/keyfile"
+if [ "$host" = gnome-extension ]; then
+    # The entry file for this shell's way of loading extensions, in the user's own folder, and
+    # only that extension on.
+    shell_major=$(gnome-shell --version | grep -o '[0-9][0-9]*' | head -n1)
+    extension=$NIMBREL_GNOME_EXTENSION_MODULES
+    [ "$shell_major" -lt 45 ] && extension=$NIMBREL_GNOME_EXTENSION_LEGACY
+    mkdir -p "$scratch/data/gnome-shell/extensions"
+    cp -r "$extension" "$scratch/data/gnome-shell/extensions/"
+    sed -i "s/^enabled-extensions=.*/enabled-extensions=['$(basename "$extension")']/" \
+        "$scratch/config/glib-2.0/settings/keyfile"
+fi
 mkdir -p "$scratch/config/i3"
 cp "$here/i3.config" "$scratch/config/i3/config"
 
 screen=800x360x24
-if [ "$host" = gnome ] || [ "$host" = cinnamon ] || [ "$host" = budgie ]; then
+if [ "$host" = gnome ] || [ "$host" = gnome-extension ] || [ "$host" = cinnamon ] ||
+    [ "$host" = budgie ]; then
     # GNOME Shell, Cinnamon and Budgie's panel want a system bus (logind, accounts, ...); a
     # private one, empty, will do. They lay out their panels for a screen of a common size, and
     # draw with Mesa's software renderer.
