@@ -55,7 +55,9 @@ class NimbrelIndicator extends PanelMenu.Button {
         this._watch = Gio.bus_watch_name(Gio.BusType.SESSION, NIMBREL_NAME,
             Gio.BusNameWatcherFlags.AUTO_START, () => this._ask(), () => {
                 this.visible = false;
+                this._hosting = false;
             });
+        this._hosting = false;
     }
 
     _ask() {
@@ -78,6 +80,11 @@ class NimbrelIndicator extends PanelMenu.Button {
         this._guide.clutter_text.set_markup(titleMarkup([[guide, 'text']]));
         this._title.accessible_name = title;
         this.visible = true;
+        // Shown here, Nimbrel's status item leaves the bar, so that the speed shows once.
+        if (!this._hosting) {
+            this._hosting = true;
+            this._call('RegisterTitleHost');
+        }
     }
 
     _call(method) {
@@ -86,6 +93,9 @@ class NimbrelIndicator extends PanelMenu.Button {
     }
 
     destroy() {
+        // Its status item comes back to the bar.
+        if (this._hosting)
+            this._call('UnregisterTitleHost');
         this._bus.signal_unsubscribe(this._subscription);
         Gio.bus_unwatch_name(this._watch);
         this._title = null;

@@ -14,7 +14,7 @@ AppDelegate::AppDelegate(std::shared_ptr<ApplicationCoordinator> coordinator,
                          MenuBarManager::StatusItemFactory statusItems)
     : m_coordinator(std::move(coordinator)),
       m_statusItems(statusItems ? std::move(statusItems)
-                                : [] { return std::make_unique<LinuxStatusItem>(); })
+                                : [] { return LinuxStatusItem::onItsOwnConnection(); })
 {}
 
 AppDelegate::~AppDelegate() = default;

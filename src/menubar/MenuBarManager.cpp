@@ -25,29 +25,59 @@ void MenuBarManager::start()
         return;
     }
     m_isRunning = true;
-    if (!m_statusItem) {
-        m_statusItem = m_statusItems();
-        QPointer<MenuBarManager> self(this);
-        m_statusItem->setMenu(MenuBarMenuBuilder::buildMenu(
-            [self] {
-                if (self) {
-                    self->handleSettingsAction();
-                }
-            },
-            [self] {
-                if (self) {
-                    self->handleActivityAction();
-                }
-            },
-            [self] {
-                if (self) {
-                    self->handleQuitAction();
-                }
-            }));
+    if (!m_shownElsewhere) {
+        createStatusItem();
     }
     updateContent();
     m_subscription = connect(m_coordinator.get(), &PanelStatePublishing::panelStateChanged, this,
                              &MenuBarManager::show);
+}
+
+void MenuBarManager::createStatusItem()
+{
+    m_statusItem = m_statusItems();
+    QPointer<MenuBarManager> self(this);
+    m_statusItem->setMenu(MenuBarMenuBuilder::buildMenu(
+        [self] {
+            if (self) {
+                self->handleSettingsAction();
+            }
+        },
+        [self] {
+            if (self) {
+                self->handleActivityAction();
+            }
+        },
+        [self] {
+            if (self) {
+                self->handleQuitAction();
+            }
+        }));
+}
+
+void MenuBarManager::setShownElsewhere(bool shown)
+{
+    if (shown == m_shownElsewhere) {
+        return;
+    }
+    m_shownElsewhere = shown;
+    if (!m_isRunning) {
+        return;
+    }
+    if (shown) {
+        m_statusItem.reset();
+        return;
+    }
+    // A new item is told everything anew.
+    createStatusItem();
+    m_presentation.reset();
+    m_steadyWidth.reset();
+    m_lastRenderedContent.reset();
+    m_iconGraph = {};
+    if (!m_lastToolTip.empty()) {
+        m_statusItem->setToolTip(m_lastToolTip);
+    }
+    updateContent();
 }
 
 void MenuBarManager::stop()
@@ -75,13 +105,18 @@ void MenuBarManager::updateContent()
 
 void MenuBarManager::show(const PanelState& state)
 {
-    if (!m_isRunning || !m_statusItem) {
+    if (!m_isRunning) {
         return;
     }
+    // Without an item (a widget of the desktop's own shows the title), the title and tooltip are
+    // still kept and told.
+    StatusItemPresenting* item = m_statusItem.get();
     const AppPreferences& preferences = state.preferences;
     if (m_presentation != preferences.panelPresentation) {
         m_presentation = preferences.panelPresentation;
-        m_statusItem->setPresentation(preferences.panelPresentation);
+        if (item) {
+            item->setPresentation(preferences.panelPresentation);
+        }
     }
     const bool steadyWidthChanged = m_steadyWidth != preferences.steadyPanelWidth;
     m_steadyWidth = preferences.steadyPanelWidth;
@@ -95,7 +130,9 @@ void MenuBarManager::show(const PanelState& state)
     const bool graphChanged = graph != m_iconGraph;
     if (graphChanged) {
         m_iconGraph = std::move(graph);
-        m_statusItem->setIconGraph(m_iconGraph);
+        if (item) {
+            item->setIconGraph(m_iconGraph);
+        }
     }
     if (!(m_lastRenderedContent == content) || steadyWidthChanged || graphChanged) {
         ++m_renderCount;
@@ -103,14 +140,18 @@ void MenuBarManager::show(const PanelState& state)
         if (const MenuBarContent widest = content.widest();
             !m_lastRenderedContent || m_lastRenderedContent->widest() != widest) {
             m_titleGuide = MenuBarRenderer::renderPlainText(widest);
-            m_statusItem->setTitleGuide(m_titleGuide);
+            if (item) {
+                item->setTitleGuide(m_titleGuide);
+            }
         }
         // Padded, the label keeps its width on panels that ignore the guide; the tooltip and
         // what screen readers hear stay without the padding.
         std::vector<TitleRun> runs = MenuBarRenderer::render(content);
-        m_statusItem->setTitle(runs, preferences.steadyPanelWidth
-                                         ? MenuBarRenderer::renderPlainText(content.padded())
-                                         : plain);
+        if (item) {
+            item->setTitle(runs, preferences.steadyPanelWidth
+                                     ? MenuBarRenderer::renderPlainText(content.padded())
+                                     : plain);
+        }
         if (PanelTitle title = PanelTitle::of(runs, m_titleGuide); title != m_panelTitle) {
             m_panelTitle = std::move(title);
             Q_EMIT panelTitleChanged(m_panelTitle);
@@ -125,7 +166,9 @@ void MenuBarManager::show(const PanelState& state)
 void MenuBarManager::showToolTip(std::string text)
 {
     if (text != m_lastToolTip) {
-        m_statusItem->setToolTip(text);
+        if (m_statusItem) {
+            m_statusItem->setToolTip(text);
+        }
         m_lastToolTip = std::move(text);
         Q_EMIT toolTipChanged(m_lastToolTip);
     }

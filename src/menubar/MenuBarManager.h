@@ -33,6 +33,10 @@ public:
     void start();
     void stop();
     void updateContent();
+    // While a widget of the desktop's own shows the title, the status item is withdrawn, so that
+    // the panel shows the speed once; it comes back when no widget shows it any more.
+    void setShownElsewhere(bool shown);
+    bool isShownElsewhere() const { return m_shownElsewhere; }
 
     void handleSettingsAction();
     void handleActivityAction();
@@ -62,6 +66,7 @@ Q_SIGNALS:
     void toolTipChanged(const std::string& toolTip);
 
 private:
+    void createStatusItem();
     void show(const PanelState& state);
     // Sends the tooltip when its text is new.
     void showToolTip(std::string text);
@@ -79,6 +84,7 @@ private:
     std::optional<bool> m_steadyWidth;
     std::int64_t m_renderCount = 0;
     bool m_isRunning = false;
+    bool m_shownElsewhere = false;
     QMetaObject::Connection m_subscription;
 };
 

@@ -63,7 +63,23 @@ LinuxStatusItem::LinuxStatusItem(QDBusConnection connection, FallbackFactory fal
     }
 }
 
-LinuxStatusItem::~LinuxStatusItem() = default;
+LinuxStatusItem::~LinuxStatusItem()
+{
+    if (!m_ownConnectionName.isEmpty()) {
+        // Closed once the members and watchers holding it are gone, right after this.
+        QDBusConnection::disconnectFromBus(m_ownConnectionName);
+    }
+}
+
+std::unique_ptr<LinuxStatusItem> LinuxStatusItem::onItsOwnConnection()
+{
+    static int made = 0;
+    const QString name = QStringLiteral("nimbrel-status-item-%1").arg(++made);
+    auto item = std::make_unique<LinuxStatusItem>(
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, name));
+    item->m_ownConnectionName = name;
+    return item;
+}
 
 void LinuxStatusItem::watcherOwnerChanged(const QString& newOwner)
 {

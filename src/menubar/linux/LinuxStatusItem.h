@@ -37,6 +37,11 @@ public:
                              std::chrono::milliseconds fallbackDelay = defaultFallbackDelay);
     ~LinuxStatusItem() override;
 
+    // An item on a session-bus connection of its own, which ends with it: every watcher follows
+    // a connection's end, also one that took the item by object path and would go on listing it
+    // while the program's main connection stays (GNOME's AppIndicator extension).
+    static std::unique_ptr<LinuxStatusItem> onItsOwnConnection();
+
     void setMenu(MenuModel menu) override;
     void setTitle(const std::vector<TitleRun>& runs, const std::string& plainText) override;
     void setTitleGuide(const std::string& widestPlainText) override;
@@ -59,6 +64,8 @@ private:
     void forEachPresenter(const std::function<void(StatusItemPresenting&)>& call);
 
     QDBusConnection m_connection;
+    // The name of the connection this item owns, if it does.
+    QString m_ownConnectionName;
     FallbackFactory m_makeFallback;
     std::unique_ptr<StatusNotifierItem> m_statusNotifierItem;
     std::unique_ptr<XAppStatusIcon> m_xappStatusIcon;

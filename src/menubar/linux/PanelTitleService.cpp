@@ -5,6 +5,7 @@
 #include "SessionUserCalls.h"
 #include "menubar/MenuBarManager.h"
 
+#include <QDBusMessage>
 #include <QDBusMetaType>
 
 namespace nimbrel {
@@ -50,6 +51,12 @@ PanelTitleService::PanelTitleService(MenuBarManager& manager, QObject* parent)
     connect(&m_manager, &MenuBarManager::toolTipChanged, this, [this](const std::string& text) {
         Q_EMIT ToolTipChanged(QString::fromStdString(text));
     });
+    m_hostWatcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(&m_hostWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this](const QString& host) {
+                m_hostWatcher.removeWatchedService(host);
+                hostsChanged();
+            });
 }
 
 PanelTitleService::~PanelTitleService()
@@ -67,6 +74,7 @@ bool PanelTitleService::exportOn(QDBusConnection connection)
                                        QDBusConnection::ExportAllSignals)) {
         return false;
     }
+    m_hostWatcher.setConnection(connection);
     m_connection = std::move(connection);
     return true;
 }
@@ -126,6 +134,31 @@ void PanelTitleService::Quit()
     if (fromThisUser()) {
         m_manager.handleQuitAction();
     }
+}
+
+} // namespace nimbrel
+
+namespace nimbrel {
+
+void PanelTitleService::RegisterTitleHost()
+{
+    if (fromThisUser() && calledFromDBus()) {
+        m_hostWatcher.addWatchedService(message().service());
+        hostsChanged();
+    }
+}
+
+void PanelTitleService::UnregisterTitleHost()
+{
+    if (fromThisUser() && calledFromDBus()) {
+        m_hostWatcher.removeWatchedService(message().service());
+        hostsChanged();
+    }
+}
+
+void PanelTitleService::hostsChanged()
+{
+    m_manager.setShownElsewhere(!m_hostWatcher.watchedServices().isEmpty());
 }
 
 } // namespace nimbrel

@@ -9,6 +9,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusServiceWatcher>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -57,6 +58,10 @@ public Q_SLOTS:
     void OpenSettings();
     void OpenActivity();
     void Quit();
+    // A widget that shows the title says so, and Nimbrel's status item withdraws while one does:
+    // until it says it no longer does, or its connection to the bus ends (the shell restarted).
+    void RegisterTitleHost();
+    void UnregisterTitleHost();
 
 Q_SIGNALS:
     // Sent once for each change of the title, not every second.
@@ -66,9 +71,12 @@ Q_SIGNALS:
 
 private:
     bool fromThisUser();
+    void hostsChanged();
 
     MenuBarManager& m_manager;
     std::optional<QDBusConnection> m_connection;
+    // The unique bus names of the widgets showing the title, and the watch on their ends.
+    QDBusServiceWatcher m_hostWatcher;
 };
 
 } // namespace nimbrel

@@ -84,9 +84,10 @@ protected:
     }
 
     // The service answers from this thread's event loop, which runs while the widget waits.
-    QDBusMessage call(const QString& method)
+    QDBusMessage call(const QString& method) { return callFrom(widgetBus, method); }
+    QDBusMessage callFrom(QDBusConnection& caller, const QString& method)
     {
-        QDBusPendingCall pending = widgetBus.asyncCall(
+        QDBusPendingCall pending = caller.asyncCall(
             QDBusMessage::createMethodCall(serviceBus.baseService(), PanelTitleService::objectPath,
                                            panelInterface, method),
             5000);
@@ -183,6 +184,43 @@ TEST_F(PanelTitleServiceTest, AWidgetReadsTheTitleAndHearsOnceOfEachChange)
     EXPECT_EQ(listener.titles[3].arguments()[0], QStringLiteral("↓ 900 KB/s"));
     EXPECT_EQ(listener.toolTips.size(), 5)
         << listener.toolTips.join(QStringLiteral(" / ")).toStdString();
+}
+
+// While a widget shows the title, the status item is withdrawn and the title still reaches the
+// widget; the item comes back, with the title as it is then, when the widget says it no longer
+// shows it, or when its connection to the bus ends.
+TEST_F(PanelTitleServiceTest, TheStatusItemWithdrawsWhileAWidgetShowsTheTitle)
+{
+    coordinator->publish(ScriptedPanelState::measuring(1'500, 2'450'000, 1));
+    ASSERT_EQ(std::tuple(log->created, log->destroyed), std::tuple(1, 0));
+    ASSERT_EQ(call(QStringLiteral("RegisterTitleHost")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(log->destroyed, 1);
+    EXPECT_EQ(manager.statusItem(), nullptr);
+    coordinator->publish(ScriptedPanelState::measuring(900'000, 2'450'000, 2));
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            return !listener.titles.isEmpty() && listener.titles.back().arguments()[0] ==
+                                                     QStringLiteral("↓ 900 KB/s    ↑ 2.45 MB/s");
+        },
+        5s))
+        << "the widget hears of the title while the item is away";
+
+    ASSERT_EQ(call(QStringLiteral("UnregisterTitleHost")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(log->created, 2);
+    EXPECT_EQ(log->toolTip, "↓ 900 KB/s    ↑ 2.45 MB/s\nMeasuring en0");
+    EXPECT_NE(log->plainText.find("900 KB/s"), std::string::npos) << log->plainText;
+
+    {
+        QDBusConnection shell = QDBusConnection::connectToBus(
+            QString::fromStdString(*bus.address()), QStringLiteral("shell"));
+        ASSERT_EQ(callFrom(shell, QStringLiteral("RegisterTitleHost")).type(),
+                  QDBusMessage::ReplyMessage);
+        EXPECT_EQ(log->destroyed, 2);
+    }
+    // The last handle gone, the connection closes, as a shell's does when it restarts.
+    QDBusConnection::disconnectFromBus(QStringLiteral("shell"));
+    EXPECT_TRUE(runEventLoopUntil([&] { return log->created == 3; }, 5s))
+        << "the item did not come back when the widget's connection ended";
 }
 
 // Its methods do what the menu's entries do; an unknown one is an error, not a crash.

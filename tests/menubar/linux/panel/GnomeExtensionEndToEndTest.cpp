@@ -5,6 +5,7 @@
 // "gnome-extension": the title as text in the top bar, its place, its menu with the pointer.
 #include "LoopbackFlow.h"
 #include "ScreenDriver.h"
+#include "WatcherQueries.h"
 #include "support/AsyncTesting.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <utility>
 
 #include <QColor>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -24,6 +27,7 @@
 using namespace std::chrono_literals;
 using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::ScreenDriver;
+using namespace nimbrel::testing::watcher;
 
 namespace {
 
@@ -79,6 +83,21 @@ int pixelsNear(const QImage& image, QColor colour)
     }
     return near;
 }
+
+// Turns an extension on or off, as the Extensions application does.
+bool setExtension(const QString& uuid, bool enabled)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.gnome.Shell.Extensions"),
+        enabled ? QStringLiteral("EnableExtension") : QStringLiteral("DisableExtension"));
+    call << uuid;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+}
+
+const QString ownExtension = QStringLiteral("nimbrel@quorvane.com");
+const QString appIndicatorExtension = QStringLiteral("ubuntu-appindicators@ubuntu.com");
 
 class GnomeExtensionEndToEndTest : public ::testing::Test {
 protected:
@@ -248,6 +267,36 @@ TEST_F(GnomeExtensionEndToEndTest, QuitFromTheTitlesMenuEndsTheProgram)
     ASSERT_TRUE(ScreenDriver::parkPointer());
     EXPECT_TRUE(runEventLoopUntil([&] { return !titleNow(); }, 10s))
         << "the title stayed in the bar after Nimbrel quit";
+}
+
+// With the AppIndicator extension on as well, the bar shows the speed once: Nimbrel's status
+// item leaves while its own extension shows the title, and comes back when that is turned off.
+TEST_F(GnomeExtensionEndToEndTest, WithTheAppIndicatorExtensionTooTheSpeedShowsOnce)
+{
+    ASSERT_TRUE(setExtension(appIndicatorExtension, true));
+    ASSERT_TRUE(runEventLoopUntil([] { return watcherRuns(); }, 10s))
+        << "the AppIndicator extension never took the watcher's name";
+    ASSERT_TRUE(start());
+    const qint64 pid = nimbrel.processId();
+    pause(3s);
+    EXPECT_FALSE(itemOf(pid)) << "the status item is listed beside the title: "
+                              << registeredItems().join(QStringLiteral(", ")).toStdString()
+                              << "; Nimbrel wrote: " << nimbrel.readAll().toStdString();
+
+    ASSERT_TRUE(setExtension(ownExtension, false));
+    EXPECT_TRUE(runEventLoopUntil([&] { return itemOf(pid).has_value(); }, 10s))
+        << "the status item did not come back when the extension was turned off";
+    // As a user would, some time later: the host has set the item up by then.
+    pause(3s);
+    ASSERT_TRUE(setExtension(ownExtension, true));
+    EXPECT_TRUE(runEventLoopUntil([&] { return !itemOf(pid).has_value(); }, 10s))
+        << "the status item stayed when the extension came back: "
+        << registeredItems().join(QStringLiteral(", ")).toStdString()
+        << "; Nimbrel wrote: " << nimbrel.readAll().toStdString();
+
+    nimbrel.terminate();
+    EXPECT_TRUE(runEventLoopUntil([&] { return nimbrel.state() == QProcess::NotRunning; }, 10s));
+    EXPECT_TRUE(setExtension(appIndicatorExtension, false));
 }
 
 } // namespace
