@@ -136,10 +136,6 @@ void PanelTitleService::Quit()
     }
 }
 
-} // namespace nimbrel
-
-namespace nimbrel {
-
 void PanelTitleService::RegisterTitleHost()
 {
     if (fromThisUser() && calledFromDBus()) {
