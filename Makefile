@@ -101,7 +101,7 @@ format:
 
 # The desktops' end-to-end tests exercise the hosts far more than our code, which `make test`
 # has already run on them; `make test-sanitize SANITIZE_SKIPS='^$$'` runs them too.
-SANITIZE_SKIPS ?= ^(PanelEndToEnd|WaylandBarEndToEnd)\.
+SANITIZE_SKIPS ?= ^(PanelEndToEnd|WaylandBarEndToEnd|PlasmaWaylandEndToEnd)\.
 test-sanitize: test-deps
 	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_OPTIONS) -DCMAKE_BUILD_TYPE=Debug -DNIMBREL_SANITIZE=ON \
 		-DNIMBREL_BUILD_TESTS=ON -DNIMBREL_BUILD_BENCHMARKS=ON

@@ -217,9 +217,16 @@ TEST_F(StatusNotifierItemTest, RegistersAndShowsItsLabelAndMenu)
     EXPECT_TRUE(
         property(service, itemPath, sni, QStringLiteral("XAyatanaLabel")).toString().isEmpty());
     ASSERT_TRUE(runEventLoopUntil([&] { return watcher.listings == 1; }, 5s));
-    settle();
-    EXPECT_EQ(property(service, itemPath, sni, QStringLiteral("XAyatanaLabel")).toString(),
-              QStringLiteral("↓ 1.5 KB/s    ↑ 2.45 MB/s"));
+    // The listing's answer reaches the item over the bus, a slow build's turns later.
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            return property(service, itemPath, sni, QStringLiteral("XAyatanaLabel")).toString() ==
+                   QStringLiteral("↓ 1.5 KB/s    ↑ 2.45 MB/s");
+        },
+        5s))
+        << property(service, itemPath, sni, QStringLiteral("XAyatanaLabel"))
+               .toString()
+               .toStdString();
     // From a build folder, on a host that takes pixmaps: the logo's, and no name.
     EXPECT_TRUE(property(service, itemPath, sni, QStringLiteral("IconName")).toString().isEmpty());
     EXPECT_TRUE(property(service, itemPath, sni, QStringLiteral("ItemIsMenu")).toBool());
