@@ -92,7 +92,6 @@ void MenuBarManager::stop()
     m_steadyWidth.reset();
     m_lastRenderedContent.reset();
     m_panelTitle = {};
-    m_titleGuide.clear();
     m_iconGraph = {};
     m_lastToolTip.clear();
     m_renderCount = 0;
@@ -137,11 +136,12 @@ void MenuBarManager::show(const PanelState& state)
     if (!(m_lastRenderedContent == content) || steadyWidthChanged || graphChanged) {
         ++m_renderCount;
         // The guide changes with the title's form (mode, style, unit), not with its digits.
+        std::string guide = m_panelTitle.guide;
         if (const MenuBarContent widest = content.widest();
             !m_lastRenderedContent || m_lastRenderedContent->widest() != widest) {
-            m_titleGuide = MenuBarRenderer::renderPlainText(widest);
+            guide = MenuBarRenderer::renderPlainText(widest);
             if (item) {
-                item->setTitleGuide(m_titleGuide);
+                item->setTitleGuide(guide);
             }
         }
         // Padded, the label keeps its width on panels that ignore the guide; the tooltip and
@@ -152,7 +152,7 @@ void MenuBarManager::show(const PanelState& state)
                                      ? MenuBarRenderer::renderPlainText(content.padded())
                                      : plain);
         }
-        if (PanelTitle title = PanelTitle::of(runs, m_titleGuide); title != m_panelTitle) {
+        if (PanelTitle title = PanelTitle::of(runs, std::move(guide)); title != m_panelTitle) {
             m_panelTitle = std::move(title);
             Q_EMIT panelTitleChanged(m_panelTitle);
         }

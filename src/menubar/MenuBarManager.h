@@ -76,7 +76,6 @@ private:
     std::unique_ptr<StatusItemPresenting> m_statusItem;
     std::optional<MenuBarContent> m_lastRenderedContent;
     PanelTitle m_panelTitle;
-    std::string m_titleGuide;
     IconGraph m_iconGraph;
     std::string m_lastToolTip;
     // What the status item was last told of the two panel preferences.

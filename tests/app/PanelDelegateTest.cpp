@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
+using nimbrel::testing::runEventLoopFor;
 using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::runTask;
 using nimbrel::testing::ScopedEnvironment;
@@ -133,7 +134,7 @@ TEST(PanelDelegate, TheSettingsWindowShowsTheStoredChoicesAndOneClickChangesOneO
     EXPECT_EQ(stored["launchAtLogin"], false);
     EXPECT_EQ(stored["keptByOthers"], Json::array({1, 2}));
     // Long enough for a second save, or for the file watcher to echo the change back.
-    runEventLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+    runEventLoopFor(std::chrono::milliseconds(500));
     EXPECT_EQ(saves.count(), 1) << "one change, one write";
     EXPECT_EQ(coordinator->preferences.get().manualDirection, NetworkDirection::download);
 

@@ -33,6 +33,12 @@ inline bool runEventLoopUntil(const std::function<bool()>& done,
     return true;
 }
 
+// Runs the event loop for `time`: the pause a user would leave, with the program answering.
+inline void runEventLoopFor(std::chrono::milliseconds time)
+{
+    runEventLoopUntil([] { return false; }, time);
+}
+
 // Lets pending queued work run (posted calls, finished coroutines) without waiting for more.
 inline void settle(int turns = 5)
 {

@@ -27,6 +27,45 @@ start_xvfb() {
     done
 }
 
+# wait_until TRIES COMMAND...: runs COMMAND every tenth of a second until it succeeds, TRIES times
+# at most; fails when it never does.
+wait_until() {
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# start_xvfb_on_free_display SCREEN LOG: an X server of our own with one screen of SCREEN (such as
+# 1024x600x24) on a display number it picks itself; sets `display` (":N") and `xvfb_pid`, and
+# fails, with the server's LOG shown, when it does not start. The caller kills it.
+start_xvfb_on_free_display() {
+    local number
+    number=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3> "$number" 2> "$2" &
+    xvfb_pid=$!
+    if ! wait_until 100 test -s "$number"; then
+        rm -f "$number"
+        cat "$2" >&2
+        echo "Xvfb did not start" >&2
+        return 1
+    fi
+    display=":$(head -n1 "$number")"
+    rm -f "$number"
+}
+
+# start_empty_system_bus SOCKET: desktops ask the system bus for logind, accounts and the like; a
+# private one, empty, will do. Sets `system_bus_pid` and DBUS_SYSTEM_BUS_ADDRESS. The caller kills
+# it.
+start_empty_system_bus() {
+    dbus-daemon --session --address="unix:path=$1" --nofork --nopidfile > /dev/null 2>&1 &
+    system_bus_pid=$!
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$1"
+}
+
 # veth_namespaces INSIDE PEER NETWORK: two network namespaces joined by a veth pair, veth0 in
 # INSIDE with NETWORK.1/24 and veth1 in PEER with NETWORK.2/24 (NETWORK such as "10.9.0"), and
 # INSIDE's default route leading over it. The caller deletes the namespaces.

@@ -45,11 +45,15 @@ PanelTitleService::PanelTitleService(MenuBarManager& manager, QObject* parent)
 {
     registerTypes();
     connect(&m_manager, &MenuBarManager::panelTitleChanged, this, [this](const PanelTitle& title) {
-        Q_EMIT TitleChanged(QString::fromStdString(title.text), runsOf(title),
-                            QString::fromStdString(title.guide));
+        if (hasListeners()) {
+            Q_EMIT TitleChanged(QString::fromStdString(title.text), runsOf(title),
+                                QString::fromStdString(title.guide));
+        }
     });
     connect(&m_manager, &MenuBarManager::toolTipChanged, this, [this](const std::string& text) {
-        Q_EMIT ToolTipChanged(QString::fromStdString(text));
+        if (hasListeners()) {
+            Q_EMIT ToolTipChanged(QString::fromStdString(text));
+        }
     });
     m_hostWatcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(&m_hostWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
@@ -57,6 +61,9 @@ PanelTitleService::PanelTitleService(MenuBarManager& manager, QObject* parent)
                 m_hostWatcher.removeWatchedService(host);
                 hostsChanged();
             });
+    m_listenerWatcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(&m_listenerWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this](const QString& listener) { m_listenerWatcher.removeWatchedService(listener); });
 }
 
 PanelTitleService::~PanelTitleService()
@@ -75,6 +82,7 @@ bool PanelTitleService::exportOn(QDBusConnection connection)
         return false;
     }
     m_hostWatcher.setConnection(connection);
+    m_listenerWatcher.setConnection(connection);
     m_connection = std::move(connection);
     return true;
 }
@@ -102,6 +110,7 @@ QString PanelTitleService::GetTitle(DBusTitleRuns& runs, QString& guide)
     if (!fromThisUser()) {
         return {};
     }
+    addCallerAsListener();
     runs = runsOf(m_manager.panelTitle());
     guide = QString::fromStdString(m_manager.panelTitle().guide);
     return QString::fromStdString(m_manager.panelTitle().text);
@@ -112,6 +121,7 @@ QString PanelTitleService::GetToolTip()
     if (!fromThisUser()) {
         return {};
     }
+    addCallerAsListener();
     return QString::fromStdString(m_manager.toolTip());
 }
 
@@ -140,6 +150,7 @@ void PanelTitleService::RegisterTitleHost()
 {
     if (fromThisUser() && calledFromDBus()) {
         m_hostWatcher.addWatchedService(message().service());
+        addCallerAsListener();
         hostsChanged();
     }
 }
@@ -150,6 +161,18 @@ void PanelTitleService::UnregisterTitleHost()
         m_hostWatcher.removeWatchedService(message().service());
         hostsChanged();
     }
+}
+
+void PanelTitleService::addCallerAsListener()
+{
+    if (calledFromDBus() && !m_listenerWatcher.watchedServices().contains(message().service())) {
+        m_listenerWatcher.addWatchedService(message().service());
+    }
+}
+
+bool PanelTitleService::hasListeners() const
+{
+    return !m_listenerWatcher.watchedServices().isEmpty();
 }
 
 void PanelTitleService::hostsChanged()

@@ -64,7 +64,9 @@ public Q_SLOTS:
     void UnregisterTitleHost();
 
 Q_SIGNALS:
-    // Sent once for each change of the title, not every second.
+    // Sent once for each change of the title, not every second, while some caller of GetTitle,
+    // GetToolTip or RegisterTitleHost is on the bus: with no one to hear them, the bus daemon
+    // would be woken each second for nothing.
     void TitleChanged(const QString& title, const nimbrel::DBusTitleRuns& runs,
                       const QString& guide);
     void ToolTipChanged(const QString& toolTip);
@@ -72,11 +74,16 @@ Q_SIGNALS:
 private:
     bool fromThisUser();
     void hostsChanged();
+    // The caller of the method being answered is a listener until its connection ends.
+    void addCallerAsListener();
+    bool hasListeners() const;
 
     MenuBarManager& m_manager;
     std::optional<QDBusConnection> m_connection;
     // The unique bus names of the widgets showing the title, and the watch on their ends.
     QDBusServiceWatcher m_hostWatcher;
+    // The unique bus names of those who asked for the title, and the watch on their ends.
+    QDBusServiceWatcher m_listenerWatcher;
 };
 
 } // namespace nimbrel

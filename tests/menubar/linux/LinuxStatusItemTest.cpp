@@ -22,15 +22,11 @@
 using namespace nimbrel;
 using namespace std::chrono_literals;
 using nimbrel::testing::FakeStatusItem;
+using nimbrel::testing::runEventLoopFor;
 using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::SessionBus;
 
 namespace {
-
-void runFor(std::chrono::milliseconds time)
-{
-    runEventLoopUntil([] { return false; }, time);
-}
 
 // A panel's watcher comes and goes as a bus name on a connection of its own.
 class LinuxStatusItemTest : public ::testing::Test {
@@ -76,7 +72,7 @@ TEST_F(LinuxStatusItemTest, WithAWatcherThereIsNoTrayIcon)
     makeItem();
     item->setPresentation(PanelPresentation::speedAsText);
     item->setTitle({}, "↓ 1 KB/s");
-    runFor(200ms);
+    runEventLoopFor(200ms);
     EXPECT_EQ(tray->created, 0);
     EXPECT_EQ(item->statusNotifierItem()->label(), QStringLiteral("↓ 1 KB/s"));
 }
@@ -111,9 +107,9 @@ TEST_F(LinuxStatusItemTest, APanelRestartDoesNotFlashTheTray)
     panelStarts();
     makeItem();
     panelStops();
-    runFor(20ms);
+    runEventLoopFor(20ms);
     panelStarts();
-    runFor(200ms);
+    runEventLoopFor(200ms);
     EXPECT_EQ(tray->created, 0);
 }
 
@@ -153,7 +149,7 @@ TEST_F(LinuxStatusItemTest, AnXAppAppletShowsTheItemNativelyWithItsLabel)
         [&] { return item->xappStatusIcon() && item->xappStatusIcon()->isShown(); }));
     const QString service = item->xappStatusIcon()->serviceName();
     // No status-notifier watcher, but no tray icon either: the applet shows the item.
-    runFor(150ms);
+    runEventLoopFor(150ms);
     EXPECT_EQ(tray->created, 0);
     EXPECT_TRUE(service.startsWith(QStringLiteral("org.x.StatusIcon.")));
     EXPECT_EQ(service.count(QLatin1Char('.')), 3) << "four parts, as the applets require";
@@ -217,12 +213,12 @@ TEST_F(LinuxStatusItemTest, AnXAppAppletShowsTheItemNativelyWithItsLabel)
     EXPECT_LE(menu->geometry().bottom(), 500) << "above the point, away from the panel";
     menu->actions().at(0)->trigger();
     menu->hide();
-    runFor(50ms);
+    runEventLoopFor(50ms);
     EXPECT_EQ(settings, 1);
 
     // The item leaves the bus with the program.
     item.reset();
-    runFor(100ms);
+    runEventLoopFor(100ms);
     EXPECT_FALSE(panel.interface()->isServiceRegistered(service).value());
 }
 
@@ -230,7 +226,7 @@ TEST_F(LinuxStatusItemTest, AnXAppAppletShowsTheItemNativelyWithItsLabel)
 TEST_F(LinuxStatusItemTest, AnXAppAppletThatStartsLaterShowsTheItem)
 {
     makeItem();
-    runFor(100ms);
+    runEventLoopFor(100ms);
     EXPECT_EQ(item->xappStatusIcon(), nullptr) << "nothing on the bus for no applet";
     ASSERT_TRUE(panel.registerService(QStringLiteral("org.x.StatusIconMonitor.cinnamon_0")));
     EXPECT_TRUE(runEventLoopUntil(

@@ -22,6 +22,7 @@
 using namespace nimbrel;
 using namespace std::chrono_literals;
 using nimbrel::testing::FakeStatusItem;
+using nimbrel::testing::runEventLoopFor;
 using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::ScriptedPanelState;
 using nimbrel::testing::SessionBus;
@@ -133,15 +134,16 @@ protected:
     int quitAsked = 0;
 };
 
-// A widget reads the title with its colour roles, and hears of each new title once, from the
-// start on: a second with the same texts sends nothing, nor does a tooltip that alone changed.
-TEST_F(PanelTitleServiceTest, AWidgetReadsTheTitleAndHearsOnceOfEachChange)
+// A widget reads the title with its colour roles, and from then on hears of each new title once:
+// a second with the same texts sends nothing, nor does a tooltip that alone changed. Before any
+// widget has asked, nothing is sent at all.
+TEST_F(PanelTitleServiceTest, AWidgetReadsTheTitleAndThenHearsOnceOfEachChange)
 {
-    ASSERT_TRUE(runEventLoopUntil([&] { return listener.titles.size() == 1; }, 5s))
-        << "the start's title";
-    EXPECT_EQ(listener.titles[0].arguments()[0], QStringLiteral("↓ 0 KB/s    ↑ 0 KB/s"));
     coordinator->publish(ScriptedPanelState::measuring(1'500, 2'450'000, 1));
-    ASSERT_TRUE(runEventLoopUntil([&] { return listener.titles.size() == 2; }, 5s));
+    // Anything sent would have come by now.
+    runEventLoopFor(300ms);
+    EXPECT_TRUE(listener.titles.isEmpty() && listener.toolTips.isEmpty())
+        << "signals were sent before anyone asked for the title";
 
     const QDBusMessage reply = call(QStringLiteral("GetTitle"));
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
@@ -153,8 +155,6 @@ TEST_F(PanelTitleServiceTest, AWidgetReadsTheTitleAndHearsOnceOfEachChange)
                                  {QStringLiteral("↑"), QStringLiteral("upload")},
                                  {QStringLiteral(" 2.45 MB/s"), QStringLiteral("text")}};
     EXPECT_EQ(runsIn(reply.arguments()[1]), expected);
-    EXPECT_EQ(listener.titles[1].arguments()[0], reply.arguments()[0]);
-    EXPECT_EQ(runsIn(listener.titles[1].arguments()[1]), expected);
     const QDBusMessage toolTip = call(QStringLiteral("GetToolTip"));
     EXPECT_EQ(toolTip.arguments().value(0).toString(),
               QStringLiteral("↓ 1.5 KB/s    ↑ 2.45 MB/s\nMeasuring en0"));
@@ -175,14 +175,16 @@ TEST_F(PanelTitleServiceTest, AWidgetReadsTheTitleAndHearsOnceOfEachChange)
     coordinator->publish(ScriptedPanelState::measuring(900'000, 2'450'000, 6, manual));
     const QString last = QStringLiteral("↓ 900 KB/s\nMeasuring en0");
     ASSERT_TRUE(runEventLoopUntil([&] { return listener.toolTips.contains(last); }, 5s));
-    // Anything else sent would have come by now.
-    runEventLoopUntil([] { return false; }, 300ms);
-    ASSERT_EQ(listener.titles.size(), 4) << "one signal for each new title";
-    EXPECT_EQ(listener.titles[2].arguments()[0], QStringLiteral("↓ 1.5 KB/s"));
-    EXPECT_EQ(listener.titles[2].arguments()[2], QStringLiteral("↓ 888.88 MB/s"))
+    runEventLoopFor(300ms);
+    ASSERT_EQ(listener.titles.size(), 2) << "one signal for each new title";
+    EXPECT_EQ(listener.titles[0].arguments()[0], QStringLiteral("↓ 1.5 KB/s"));
+    EXPECT_EQ(listener.titles[0].arguments()[2], QStringLiteral("↓ 888.88 MB/s"))
         << "the guide follows the title's form";
-    EXPECT_EQ(listener.titles[3].arguments()[0], QStringLiteral("↓ 900 KB/s"));
-    EXPECT_EQ(listener.toolTips.size(), 5)
+    const DBusTitleRuns oneDirection{{QStringLiteral("↓"), QStringLiteral("download")},
+                                     {QStringLiteral(" 1.5 KB/s"), QStringLiteral("text")}};
+    EXPECT_EQ(runsIn(listener.titles[0].arguments()[1]), oneDirection);
+    EXPECT_EQ(listener.titles[1].arguments()[0], QStringLiteral("↓ 900 KB/s"));
+    EXPECT_EQ(listener.toolTips.size(), 3)
         << listener.toolTips.join(QStringLiteral(" / ")).toStdString();
 }
 

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <optional>
 #include <signal.h>
-#include <utility>
 
 #include <QColor>
 #include <QDBusConnection>
@@ -25,16 +24,12 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+using nimbrel::testing::runEventLoopFor;
 using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::ScreenDriver;
 using namespace nimbrel::testing::watcher;
 
 namespace {
-
-void pause(std::chrono::milliseconds time)
-{
-    runEventLoopUntil([] { return false; }, time);
-}
 
 QRect screen()
 {
@@ -46,25 +41,6 @@ QRect screen()
 QRect topBarArea()
 {
     return {screen().width() * 3 / 5, 0, screen().width() * 2 / 5 - 44, 30};
-}
-
-// `area` once it has shown the same picture `times` times in a row, a quarter of a second apart.
-std::optional<QImage> resting(const QRect& area, int times)
-{
-    QImage now;
-    int same = 0;
-    runEventLoopUntil(
-        [&] {
-            const QImage before = std::exchange(now, ScreenDriver::grab(area));
-            same = !now.isNull() && now == before ? same + 1 : 0;
-            if (same + 1 >= times) {
-                return true;
-            }
-            pause(250ms);
-            return false;
-        },
-        40s);
-    return same + 1 >= times ? std::optional(now) : std::nullopt;
 }
 
 // How many pixels of `image` are within a few steps of `colour` in each channel.
@@ -128,9 +104,8 @@ protected:
         area = topBarArea();
         // Taken once, after the shell's start-up has drawn everything: the bar without Nimbrel.
         if (empty.isNull()) {
-            const auto rested = resting(area, 8);
-            ASSERT_TRUE(rested) << "the top bar never came to rest";
-            empty = *rested;
+            empty = ScreenDriver::restingGrab(area, 8);
+            ASSERT_FALSE(empty.isNull()) << "the top bar never came to rest";
         }
         ASSERT_TRUE(
             runEventLoopUntil([&] { return !ScreenDriver::changedSince(empty, area); }, 10s))
@@ -152,8 +127,9 @@ protected:
         nimbrel.start(qEnvironmentVariable("NIMBREL_PROGRAM"), {});
         EXPECT_TRUE(nimbrel.waitForStarted(5000));
         runEventLoopUntil([&] { return ScreenDriver::changedSince(empty, area).has_value(); }, 15s);
-        const auto shown = resting(area, 4);
-        const auto title = shown ? ScreenDriver::changedBetween(empty, *shown, area) : std::nullopt;
+        const QImage shown = ScreenDriver::restingGrab(area, 4);
+        const auto title =
+            shown.isNull() ? std::nullopt : ScreenDriver::changedBetween(empty, shown, area);
         EXPECT_TRUE(title) << "nothing came in the top bar; Nimbrel wrote: "
                            << nimbrel.readAll().toStdString();
         return title ? std::optional(title->bounds) : std::nullopt;
@@ -199,15 +175,14 @@ TEST_F(GnomeExtensionEndToEndTest, TheTitleShowsAsTextAndFollowsTheRate)
     ASSERT_TRUE(title);
     EXPECT_GE(title->width(), 100) << "an icon's width, not a title's";
     const auto barAt = [&](std::size_t bytesPerSecond) {
-        nimbrel::testing::LoopbackFlow flow(bytesPerSecond);
-        EXPECT_TRUE(flow.isFlowing());
-        pause(3s);
-        const auto bar = resting(area, 4);
-        if (const QString file = qEnvironmentVariable("NIMBREL_PANEL_FLOW_SCREENSHOT");
-            !file.isEmpty() && bytesPerSecond > 1'000'000) {
-            ScreenDriver::grab(screen()).save(file);
-        }
-        return bar.value_or(QImage());
+        return nimbrel::testing::stillPictureAtRate(
+            bytesPerSecond, [&] { return ScreenDriver::grab(area); },
+            [&] {
+                if (const QString file = qEnvironmentVariable("NIMBREL_PANEL_FLOW_SCREENSHOT");
+                    !file.isEmpty() && bytesPerSecond > 1'000'000) {
+                    ScreenDriver::grab(screen()).save(file);
+                }
+            });
     };
     const QImage fast = barAt(1'500'000);
     const QImage slow = barAt(250'000);
@@ -226,12 +201,12 @@ TEST_F(GnomeExtensionEndToEndTest, TheTitleKeepsItsPlaceAsTheSpeedChanges)
     std::vector<int> lefts;
     for (const std::size_t rate : {1'500'000u, 40'000u}) {
         nimbrel::testing::LoopbackFlow flow(rate);
-        pause(2s);
+        runEventLoopFor(2s);
         for (int shot = 0; shot < 5; ++shot) {
             if (const auto title = titleNow()) {
                 lefts.push_back(title->left());
             }
-            pause(1100ms);
+            runEventLoopFor(1100ms);
         }
     }
     ASSERT_EQ(lefts.size(), 10u) << "the title was not on the screen each time";
@@ -278,7 +253,7 @@ TEST_F(GnomeExtensionEndToEndTest, WithTheAppIndicatorExtensionTooTheSpeedShowsO
         << "the AppIndicator extension never took the watcher's name";
     ASSERT_TRUE(start());
     const qint64 pid = nimbrel.processId();
-    pause(3s);
+    runEventLoopFor(3s);
     EXPECT_FALSE(itemOf(pid)) << "the status item is listed beside the title: "
                               << registeredItems().join(QStringLiteral(", ")).toStdString()
                               << "; Nimbrel wrote: " << nimbrel.readAll().toStdString();
@@ -287,7 +262,7 @@ TEST_F(GnomeExtensionEndToEndTest, WithTheAppIndicatorExtensionTooTheSpeedShowsO
     EXPECT_TRUE(runEventLoopUntil([&] { return itemOf(pid).has_value(); }, 10s))
         << "the status item did not come back when the extension was turned off";
     // As a user would, some time later: the host has set the item up by then.
-    pause(3s);
+    runEventLoopFor(3s);
     ASSERT_TRUE(setExtension(ownExtension, true));
     EXPECT_TRUE(runEventLoopUntil([&] { return !itemOf(pid).has_value(); }, 10s))
         << "the status item stayed when the extension came back: "

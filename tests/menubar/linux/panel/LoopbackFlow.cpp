@@ -2,12 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LoopbackFlow.h"
 
+#include "support/AsyncTesting.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace nimbrel::testing {
@@ -96,6 +99,31 @@ LoopbackFlow::~LoopbackFlow()
     if (m_receiving >= 0) {
         ::close(m_receiving);
     }
+}
+
+QImage stillPictureAtRate(std::size_t bytesPerSecond, const std::function<QImage()>& grab,
+                          const std::function<void()>& whileFlowing)
+{
+    const LoopbackFlow flow(bytesPerSecond);
+    if (!flow.isFlowing()) {
+        return {};
+    }
+    runEventLoopFor(3s);
+    QImage picture;
+    const bool still = runEventLoopUntil(
+        [&] {
+            const QImage before = std::exchange(picture, grab());
+            runEventLoopFor(1s);
+            return !picture.isNull() && picture == before;
+        },
+        15s);
+    if (!still) {
+        return {};
+    }
+    if (whileFlowing) {
+        whileFlowing();
+    }
+    return picture;
 }
 
 } // namespace nimbrel::testing

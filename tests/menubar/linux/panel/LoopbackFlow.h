@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <thread>
+
+#include <QImage>
 
 namespace nimbrel::testing {
 
@@ -27,5 +30,11 @@ private:
     std::thread m_sender;
     std::thread m_receiver;
 };
+
+// What `grab` shows while a flow of `bytesPerSecond` runs: after a few seconds for the rate to
+// settle, the first picture that is the same a second later; a null image when none is within
+// 15 s. `whileFlowing` runs then, before the flow stops (to save a screenshot of it).
+QImage stillPictureAtRate(std::size_t bytesPerSecond, const std::function<QImage()>& grab,
+                          const std::function<void()>& whileFlowing = {});
 
 } // namespace nimbrel::testing

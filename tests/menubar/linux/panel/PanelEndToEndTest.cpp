@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+using nimbrel::testing::runEventLoopFor;
 using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::ScreenDriver;
 using namespace nimbrel::testing::watcher;
@@ -202,7 +203,7 @@ auto restsFor(int times, Look look, std::chrono::milliseconds timeout) -> declty
             if (same + 1 >= times) {
                 return true;
             }
-            runEventLoopUntil([] { return false; }, 250ms);
+            runEventLoopFor(250ms);
             return false;
         },
         timeout);
@@ -348,7 +349,7 @@ protected:
             return true;
         }
         const QRect before = window;
-        runEventLoopUntil([] { return false; }, 300ms);
+        runEventLoopFor(300ms);
         const auto found = ScreenDriver::widestWindowNamed(host().windowName);
         window = found ? found->rect : QRect();
         strip = host().area.isValid() ? host().area : window;
@@ -463,7 +464,7 @@ protected:
     {
         const QString file = qEnvironmentVariable(variable);
         if (!file.isEmpty()) {
-            runEventLoopUntil([] { return false; }, settle);
+            runEventLoopFor(settle);
             EXPECT_TRUE(
                 ScreenDriver::grab(QGuiApplication::primaryScreen()->geometry()).save(file));
         }
@@ -555,7 +556,7 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
     }
     // Pressing Escape closes it again without choosing anything.
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    runEventLoopUntil([] { return false; }, 1s);
+    runEventLoopFor(1s);
     EXPECT_EQ(nimbrel.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
     expectCleanExit();
@@ -576,7 +577,7 @@ TEST_F(PanelEndToEndTest, TheSpeedOnTheScreenFollowsTheRate)
         EXPECT_TRUE(flow.isFlowing());
         // A few samples for the rate to settle, and until the host draws it: a label in the
         // rate's unit, or a painted icon that keeps still (a busy machine delays both).
-        runEventLoopUntil([] { return false; }, 3s);
+        runEventLoopFor(3s);
         if (host().drawsLabel) {
             runEventLoopUntil([&] { return label().contains(unit); }, 15s);
         } else {
@@ -622,7 +623,7 @@ TEST_F(PanelEndToEndTest, TheLabelKeepsItsPlaceAsTheSpeedChanges)
     QStringList labels;
     for (int step = 0; step < 10; ++step) {
         nimbrel::testing::LoopbackFlow flow(150'000 + std::size_t(step) * 83'000);
-        runEventLoopUntil([] { return false; }, 2500ms);
+        runEventLoopFor(2500ms);
         const auto item =
             ScreenDriver::changedBetween(emptyStrip, ScreenDriver::grab(strip), strip);
         ASSERT_TRUE(item.has_value());
@@ -719,7 +720,7 @@ TEST_F(PanelEndToEndTest, TheTrayIconDocksAgainWhenTheTrayRestarts)
                         "shows";
     }
     TearDownTestSuite();
-    runEventLoopUntil([] { return false; }, 1s);
+    runEventLoopFor(1s);
     for (const QString& name : {QStringLiteral("nimbrel"), QStringLiteral("Nimbrel")}) {
         EXPECT_FALSE(ScreenDriver::widestWindowNamed(name).has_value())
             << "the icon stayed on the screen without its tray; " << windowsShown();
@@ -747,7 +748,7 @@ TEST_F(PanelEndToEndTest, TheItemAppearsOnEveryStart)
             ASSERT_FALSE(HasFatalFailure());
         }
         // SetUp has seen the item on the screen; it is still there a moment later.
-        runEventLoopUntil([] { return false; }, 500ms);
+        runEventLoopFor(500ms);
         EXPECT_TRUE(itemOnScreen().has_value());
         ASSERT_EQ(::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM), 0);
         expectCleanExit();
@@ -757,7 +758,7 @@ TEST_F(PanelEndToEndTest, TheItemAppearsOnEveryStart)
 TEST_F(PanelEndToEndTest, TheEndOfTheSessionTakesTheSameQuitPath)
 {
     // Let a few measurements run first, so the stop has a sampling task to end.
-    runEventLoopUntil([] { return false; }, 2500ms);
+    runEventLoopFor(2500ms);
     ASSERT_EQ(::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM), 0);
     expectCleanExit();
 }

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <optional>
 #include <signal.h>
-#include <utility>
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -32,27 +31,12 @@ using namespace nimbrel::testing::watcher;
 
 namespace {
 
-void pause(std::chrono::milliseconds time)
-{
-    runEventLoopUntil([] { return false; }, time);
-}
-
 // The panel along the bottom: its system tray, short of the clock, which changes, and clear of
 // the panel's top edge, where the shadows of menus fall.
 QRect trayArea(const QSize& screen)
 {
     const int clock = 100;
     return {screen.width() / 2, screen.height() - 40, screen.width() / 2 - clock, 40};
-}
-
-// Where two screenshots differ within `area`; nothing when either is missing.
-std::optional<ScreenDriver::Change> changeIn(const QImage& before, const QImage& now,
-                                             const QRect& area)
-{
-    if (before.isNull() || now.isNull()) {
-        return std::nullopt;
-    }
-    return ScreenDriver::changedBetween(before.copy(area), now.copy(area), area);
 }
 
 QImage grabScreen()
@@ -92,26 +76,10 @@ bool windowShown(const QString& caption)
     return shown;
 }
 
-// The screen once `area` of it has shown the same picture `times` times in a row, a quarter of a
-// second apart; a null image when it never rests so long.
+// The screen once `area` of it has rested, or a null image.
 QImage restingScreen(const QRect& area, int times = 2)
 {
-    QImage now;
-    int same = 0;
-    runEventLoopUntil(
-        [&] {
-            const QImage before = std::exchange(now, grabScreen());
-            same = !now.isNull() && !before.isNull() && now.copy(area) == before.copy(area)
-                       ? same + 1
-                       : 0;
-            if (same + 1 >= times) {
-                return true;
-            }
-            pause(250ms);
-            return false;
-        },
-        40s);
-    return same + 1 >= times ? now : QImage();
+    return ScreenDriver::restingGrab(QGuiApplication::primaryScreen()->geometry(), area, times);
 }
 
 QImage restingScreen()
@@ -137,7 +105,7 @@ protected:
         ASSERT_TRUE(runEventLoopUntil(
             [&] {
                 const QImage now = grabScreen();
-                return !now.isNull() && !changeIn(empty, now, area);
+                return !now.isNull() && !ScreenDriver::changedWithin(empty, now, area);
             },
             10s))
             << "the tray is not as it was without Nimbrel";
@@ -169,10 +137,12 @@ protected:
             << "; Nimbrel wrote: " << nimbrel.readAll().toStdString();
         // Drawn, and at rest: the tray may slide its other items aside first.
         std::optional<ScreenDriver::Change> item;
-        runEventLoopUntil([&] { return changeIn(empty, grabScreen(), area).has_value(); }, 15s);
+        runEventLoopUntil(
+            [&] { return ScreenDriver::changedWithin(empty, grabScreen(), area).has_value(); },
+            15s);
         const QImage shown = restingScreen(area, 4);
         if (!shown.isNull()) {
-            item = changeIn(empty, shown, area);
+            item = ScreenDriver::changedWithin(empty, shown, area);
         }
         EXPECT_TRUE(item && item->bounds.width() >= 10 && item->bounds.height() >= 10)
             << "nothing of the item was drawn in the tray";
@@ -188,7 +158,7 @@ protected:
         std::optional<ScreenDriver::Change> menu;
         runEventLoopUntil(
             [&] {
-                menu = changeIn(before, grabScreen(), above);
+                menu = ScreenDriver::changedWithin(before, grabScreen(), above);
                 return menu && menu->bounds.height() >= 60;
             },
             10s);
@@ -203,7 +173,7 @@ protected:
             !file.isEmpty()) {
             open.save(file);
         }
-        menu = changeIn(before, open, above);
+        menu = ScreenDriver::changedWithin(before, open, above);
         return menu ? std::optional<QRect>(menu->bounds) : std::nullopt;
     }
 
@@ -229,23 +199,14 @@ TEST_F(PlasmaWaylandEndToEndTest, ThePaintedSpeedFollowsTheRate)
         restingScreen().save(file);
     }
     const auto trayAt = [&](std::size_t bytesPerSecond) {
-        nimbrel::testing::LoopbackFlow flow(bytesPerSecond);
-        EXPECT_TRUE(flow.isFlowing());
-        // A few seconds for the rate to settle, then until the icon keeps still for a second.
-        pause(3s);
-        QImage tray;
-        runEventLoopUntil(
+        return nimbrel::testing::stillPictureAtRate(
+            bytesPerSecond, [&] { return ScreenDriver::grab(area); },
             [&] {
-                const QImage before = std::exchange(tray, ScreenDriver::grab(area));
-                pause(1s);
-                return !tray.isNull() && tray == before;
-            },
-            15s);
-        if (const QString file = qEnvironmentVariable("NIMBREL_PANEL_FLOW_SCREENSHOT");
-            !file.isEmpty() && bytesPerSecond > 1'000'000) {
-            grabScreen().save(file);
-        }
-        return tray;
+                if (const QString file = qEnvironmentVariable("NIMBREL_PANEL_FLOW_SCREENSHOT");
+                    !file.isEmpty() && bytesPerSecond > 1'000'000) {
+                    grabScreen().save(file);
+                }
+            });
     };
     const QImage fast = trayAt(1'500'000);
     const QImage slow = trayAt(200'000);
@@ -285,7 +246,7 @@ TEST_F(PlasmaWaylandEndToEndTest, QuitFromTheTraysMenuEndsTheProgram)
     EXPECT_TRUE(runEventLoopUntil(
         [&] {
             const QImage now = grabScreen();
-            return !now.isNull() && !changeIn(empty, now, area);
+            return !now.isNull() && !ScreenDriver::changedWithin(empty, now, area);
         },
         5s))
         << "the tray still shows something";

@@ -96,6 +96,36 @@ std::optional<ScreenDriver::Change> ScreenDriver::changedSince(const QImage& bef
 }
 
 std::optional<ScreenDriver::Change>
+ScreenDriver::changedWithin(const QImage& before, const QImage& now, const QRect& area)
+{
+    if (before.isNull() || now.isNull()) {
+        return std::nullopt;
+    }
+    return changedBetween(before.copy(area), now.copy(area), area);
+}
+
+QImage ScreenDriver::restingGrab(const QRect& grabbed, const QRect& still, int times)
+{
+    const QRect part = still.translated(-grabbed.topLeft());
+    QImage now;
+    int same = 0;
+    runEventLoopUntil(
+        [&] {
+            const QImage before = std::exchange(now, grab(grabbed));
+            same = !now.isNull() && !before.isNull() && now.copy(part) == before.copy(part)
+                       ? same + 1
+                       : 0;
+            if (same + 1 >= times) {
+                return true;
+            }
+            runEventLoopFor(250ms);
+            return false;
+        },
+        40s);
+    return same + 1 >= times ? now : QImage();
+}
+
+std::optional<ScreenDriver::Change>
 ScreenDriver::changedBetween(const QImage& before, const QImage& now, const QRect& area)
 {
     if (before.size() != now.size()) {
@@ -306,7 +336,7 @@ std::optional<QRect> ScreenDriver::clickForNewContent(const QPoint& point, int b
         [&] {
             const auto previous =
                 std::exchange(appeared, blockFromTheTop(before, grab(area), area));
-            runEventLoopUntil([] { return false; }, 200ms);
+            runEventLoopFor(200ms);
             return appeared && appeared->height() >= 30 && previous == appeared;
         },
         5s);

@@ -38,7 +38,17 @@ public:
     // Where two grabs of `area` differ.
     static std::optional<Change> changedBetween(const QImage& before, const QImage& now,
                                                 const QRect& area);
+    // Where two grabs of the whole screen differ within `area`; nothing when either is missing.
+    static std::optional<Change> changedWithin(const QImage& before, const QImage& now,
+                                               const QRect& area);
     static QImage grab(const QRect& area);
+    // A grab of `grabbed` once its part `still` has shown the same picture `times` times in a
+    // row, a quarter of a second apart; a null image when it never rests so long.
+    static QImage restingGrab(const QRect& grabbed, const QRect& still, int times);
+    static QImage restingGrab(const QRect& area, int times)
+    {
+        return restingGrab(area, area, times);
+    }
 
     static bool click(const QPoint& point, int button);
     // Moves the pointer off the panels, so that no tooltip or highlight covers what is there.

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+using nimbrel::testing::runEventLoopFor;
 using nimbrel::testing::runEventLoopUntil;
 using namespace nimbrel::testing::watcher;
 
@@ -77,7 +78,7 @@ TEST(WaylandBarEndToEndTest, TheItemAppearsInTheBarsTrayAndLeavesItOnQuit)
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
             const QImage before = std::exchange(empty, grabTray());
-            runEventLoopUntil([] { return false; }, 300ms);
+            runEventLoopFor(300ms);
             return !empty.isNull() && pixelsThatDiffer(before, empty) == 0;
         },
         20s))
@@ -112,18 +113,7 @@ TEST(WaylandBarEndToEndTest, TheItemAppearsInTheBarsTrayAndLeavesItOnQuit)
     // The speed is painted into the icon (waybar draws no label): with flows over the loopback
     // interface, which Nimbrel measures here, the tray shows something else at each rate.
     const auto trayAt = [&](std::size_t bytesPerSecond) {
-        nimbrel::testing::LoopbackFlow flow(bytesPerSecond);
-        EXPECT_TRUE(flow.isFlowing());
-        QImage tray;
-        // A few seconds for the rate to settle, then until the icon keeps still for a second.
-        runEventLoopUntil([] { return false; }, 3s);
-        runEventLoopUntil(
-            [&] {
-                const QImage before = std::exchange(tray, grabTray());
-                runEventLoopUntil([] { return false; }, 1s);
-                return pixelsThatDiffer(before, tray) == 0;
-            },
-            15s);
+        QImage tray = nimbrel::testing::stillPictureAtRate(bytesPerSecond, grabTray);
         if (const QString file = qEnvironmentVariable("NIMBREL_PANEL_FLOW_SCREENSHOT");
             !file.isEmpty() && bytesPerSecond > 1'000'000) {
             tray.save(file);

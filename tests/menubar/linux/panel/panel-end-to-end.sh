@@ -114,14 +114,11 @@ cp "$here/i3.config" "$scratch/config/i3/config"
 screen=800x360x24
 if [ "$host" = gnome ] || [ "$host" = gnome-extension ] || [ "$host" = cinnamon ] ||
     [ "$host" = budgie ]; then
-    # GNOME Shell, Cinnamon and Budgie's panel want a system bus (logind, accounts, ...); a
-    # private one, empty, will do. They lay out their panels for a screen of a common size, and
-    # draw with Mesa's software renderer.
+    # GNOME Shell, Cinnamon and Budgie's panel want a system bus. They lay out their panels for a
+    # screen of a common size, and draw with Mesa's software renderer.
     screen=1024x600x24
-    dbus-daemon --session --address="unix:path=$scratch/system_bus" --nofork --nopidfile \
-        > /dev/null 2>&1 &
-    system_bus_pid=$!
-    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/system_bus" LIBGL_ALWAYS_SOFTWARE=1
+    start_empty_system_bus "$scratch/system_bus"
+    export LIBGL_ALWAYS_SOFTWARE=1
     # As a display manager sets it: Cinnamon 6.4 exits in a session of no known type.
     export XDG_SESSION_TYPE=x11
 fi
@@ -139,20 +136,8 @@ if [ "$host" = kde ]; then
     export LIBGL_ALWAYS_SOFTWARE=1
 fi
 
-# Xvfb picks a free display and writes its number to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$scratch/display" ]; then
-    cat "$scratch/xvfb.log" >&2
-    echo "Xvfb did not start" >&2
-    exit 1
-fi
-
-export DISPLAY=":$(head -n1 "$scratch/display")"
+start_xvfb_on_free_display "$screen" "$scratch/xvfb.log"
+export DISPLAY="$display"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data"
 export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 GSETTINGS_BACKEND=keyfile

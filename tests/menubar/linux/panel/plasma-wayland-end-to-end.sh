@@ -13,6 +13,10 @@
 # NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open.
 # Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool is a failure.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/../../../support/end-to-end.sh"
+
 
 if [ "${1:-}" = --session ]; then
     # Inside the private session bus: the compositor in its window, then the shell in it, then
@@ -26,11 +30,7 @@ if [ "${1:-}" = --session ]; then
     kwin_pid=$!
     shell_pid=
     trap 'kill $shell_pid $kwin_pid 2> /dev/null || true' EXIT
-    for _ in $(seq 100); do
-        [ -S "$XDG_RUNTIME_DIR/wayland-nimbrel" ] && break
-        sleep 0.1
-    done
-    if [ ! -S "$XDG_RUNTIME_DIR/wayland-nimbrel" ]; then
+    if ! wait_until 100 test -S "$XDG_RUNTIME_DIR/wayland-nimbrel"; then
         cat "$scratch/kwin.log" >&2
         echo "KWin did not start" >&2
         exit 1
@@ -47,9 +47,6 @@ fi
 
 test_program=$1
 nimbrel_program=$2
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=/dev/null
-. "$here/../../../support/end-to-end.sh"
 in_private_network "$0" "$@"
 
 missing=()
@@ -76,29 +73,12 @@ chmod 700 "$scratch/runtime"
 # Nimbrel measures the loopback interface of the test's own network namespace, on which the test
 # makes its flows.
 echo '{"measuredInterface": "lo"}' > "$scratch/config/nimbrel/preferences.json"
-# KWin and Plasma ask the system bus for logind and the like; a private one, empty, will do.
-dbus-daemon --session --address="unix:path=$scratch/system_bus" --nofork --nopidfile \
-    > /dev/null 2>&1 &
-system_bus_pid=$!
-
-# Xvfb picks a free display and writes its number to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3> "$scratch/display" \
-    2> "$scratch/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$scratch/display" ]; then
-    cat "$scratch/xvfb.log" >&2
-    echo "Xvfb did not start" >&2
-    exit 1
-fi
+start_empty_system_bus "$scratch/system_bus"
+start_xvfb_on_free_display 1024x600x24 "$scratch/xvfb.log"
 
 plasma_version=5
 command -v kded6 > /dev/null && plasma_version=6
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/system_bus"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data"
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true
@@ -107,4 +87,4 @@ export NIMBREL_PROGRAM="$nimbrel_program"
 # The compositor's socket is known before it runs: the session bus starts Plasma's services
 # (the activity manager, kded) with these, as a Plasma session's start-up gives them.
 export WAYLAND_DISPLAY=wayland-nimbrel QT_QPA_PLATFORM=wayland
-dbus-run-session -- "$0" --session "$scratch" "$test_program" ":$(head -n1 "$scratch/display")"
+dbus-run-session -- "$0" --session "$scratch" "$test_program" "$display"
