@@ -60,6 +60,19 @@ metadata = json.load(open(sys.argv[1]))
 sys.exit(0 if metadata["uuid"] == "nimbrel@quorvane.com" and sys.argv[2] in metadata["shell-version"] else 1)
 PYTHON
 fi
+# The Plasma widget, where Plasma 6 can load it (not Debian 12's Plasma 5): a widget package
+# whose id is its folder's name.
+widget=share/plasma/plasmoids/com.quorvane.nimbrel
+if ! grep -qx 'VERSION_ID="12"' /etc/os-release 2> /dev/null; then
+    [ -s "$prefix/$widget/contents/ui/main.qml" ] || fail "nothing installed at $widget"
+    python3 - "$prefix/$widget/metadata.json" << 'PYTHON' || fail "the widget's metadata is wrong"
+import json, sys
+metadata = json.load(open(sys.argv[1]))
+sys.exit(0 if metadata["KPackageStructure"] == "Plasma/Applet"
+         and metadata["KPlugin"]["Id"] == "com.quorvane.nimbrel"
+         and metadata["X-Plasma-API-Minimum-Version"] == "6.0" else 1)
+PYTHON
+fi
 for size in 16 22 24 32 48 64 128 256; do
     png="$prefix/share/icons/hicolor/${size}x$size/apps/$id.png"
     if [ ! -s "$png" ]; then

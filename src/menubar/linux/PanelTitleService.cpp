@@ -5,8 +5,11 @@
 #include "SessionUserCalls.h"
 #include "menubar/MenuBarManager.h"
 
+#include <utility>
+
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QVariantList>
 
 namespace nimbrel {
 
@@ -40,11 +43,17 @@ void PanelTitleService::registerTypes()
     (void)registered;
 }
 
-PanelTitleService::PanelTitleService(MenuBarManager& manager, QObject* parent)
+PanelTitleService::PanelTitleService(MenuBarManager& manager, std::chrono::milliseconds longestWait,
+                                     QObject* parent)
     : QObject(parent), m_manager(manager)
 {
     registerTypes();
+    m_waitLimit.setSingleShot(true);
+    m_waitLimit.setInterval(longestWait);
+    connect(&m_waitLimit, &QTimer::timeout, this, &PanelTitleService::answerWaiting);
     connect(&m_manager, &MenuBarManager::panelTitleChanged, this, [this](const PanelTitle& title) {
+        ++m_titleNumber;
+        answerWaiting();
         if (hasListeners()) {
             Q_EMIT TitleChanged(QString::fromStdString(title.text), runsOf(title),
                                 QString::fromStdString(title.guide));
@@ -59,6 +68,7 @@ PanelTitleService::PanelTitleService(MenuBarManager& manager, QObject* parent)
     connect(&m_hostWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
             [this](const QString& host) {
                 m_hostWatcher.removeWatchedService(host);
+                m_hosts.remove(host);
                 hostsChanged();
             });
     m_listenerWatcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
@@ -68,9 +78,16 @@ PanelTitleService::PanelTitleService(MenuBarManager& manager, QObject* parent)
 
 PanelTitleService::~PanelTitleService()
 {
-    if (m_connection) {
-        m_connection->unregisterObject(objectPath);
+    if (!m_connection) {
+        return;
     }
+    // Told before the name goes, a waiting widget does not call again and so start Nimbrel anew
+    // through the bus.
+    for (const QDBusMessage& call : std::as_const(m_waiting)) {
+        m_connection->send(call.createErrorReply(QStringLiteral("com.quorvane.Nimbrel.Error.Quit"),
+                                                 QStringLiteral("Nimbrel has quit")));
+    }
+    m_connection->unregisterObject(objectPath);
 }
 
 bool PanelTitleService::exportOn(QDBusConnection connection)
@@ -116,6 +133,41 @@ QString PanelTitleService::GetTitle(DBusTitleRuns& runs, QString& guide)
     return QString::fromStdString(m_manager.panelTitle().text);
 }
 
+uint PanelTitleService::NextTitle(uint known, QString& title, DBusTitleRuns& runs, QString& guide)
+{
+    if (!fromThisUser()) {
+        return 0;
+    }
+    if (known != m_titleNumber || !calledFromDBus()) {
+        runs = runsOf(m_manager.panelTitle());
+        guide = QString::fromStdString(m_manager.panelTitle().guide);
+        title = QString::fromStdString(m_manager.panelTitle().text);
+        return m_titleNumber;
+    }
+    setDelayedReply(true);
+    m_waiting.append(message());
+    if (!m_waitLimit.isActive()) {
+        m_waitLimit.start();
+    }
+    return 0;
+}
+
+QDBusMessage PanelTitleService::titleReplyTo(const QDBusMessage& call) const
+{
+    const PanelTitle& title = m_manager.panelTitle();
+    return call.createReply(QVariantList{m_titleNumber, QString::fromStdString(title.text),
+                                         QVariant::fromValue(runsOf(title)),
+                                         QString::fromStdString(title.guide)});
+}
+
+void PanelTitleService::answerWaiting()
+{
+    m_waitLimit.stop();
+    for (const QDBusMessage& call : std::exchange(m_waiting, {})) {
+        m_connection->send(titleReplyTo(call));
+    }
+}
+
 QString PanelTitleService::GetToolTip()
 {
     if (!fromThisUser()) {
@@ -149,7 +201,9 @@ void PanelTitleService::Quit()
 void PanelTitleService::RegisterTitleHost()
 {
     if (fromThisUser() && calledFromDBus()) {
-        m_hostWatcher.addWatchedService(message().service());
+        if (++m_hosts[message().service()] == 1) {
+            m_hostWatcher.addWatchedService(message().service());
+        }
         addCallerAsListener();
         hostsChanged();
     }
@@ -158,7 +212,11 @@ void PanelTitleService::RegisterTitleHost()
 void PanelTitleService::UnregisterTitleHost()
 {
     if (fromThisUser() && calledFromDBus()) {
-        m_hostWatcher.removeWatchedService(message().service());
+        const auto host = m_hosts.find(message().service());
+        if (host != m_hosts.end() && --host.value() == 0) {
+            m_hosts.erase(host);
+            m_hostWatcher.removeWatchedService(message().service());
+        }
         hostsChanged();
     }
 }
@@ -177,7 +235,7 @@ bool PanelTitleService::hasListeners() const
 
 void PanelTitleService::hostsChanged()
 {
-    m_manager.setShownElsewhere(!m_hostWatcher.watchedServices().isEmpty());
+    m_manager.setShownElsewhere(!m_hosts.isEmpty());
 }
 
 } // namespace nimbrel

@@ -4,16 +4,20 @@
 
 #include "menubar/PanelTitle.h"
 
+#include <chrono>
 #include <optional>
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 namespace nimbrel {
 
@@ -42,7 +46,11 @@ class PanelTitleService : public QObject, protected QDBusContext {
 public:
     static const QString objectPath;
 
-    explicit PanelTitleService(MenuBarManager& manager, QObject* parent = nullptr);
+    // A NextTitle call waits `longestWait` at most, short of the 25 s after which a caller's bus
+    // library gives up on an answer.
+    explicit PanelTitleService(MenuBarManager& manager,
+                               std::chrono::milliseconds longestWait = std::chrono::seconds(20),
+                               QObject* parent = nullptr);
     ~PanelTitleService() override;
 
     // Exports the object on `connection`; false when the path is taken or there is no bus.
@@ -54,6 +62,10 @@ public:
 public Q_SLOTS:
     // The title as it stands, as text and as runs, and the widest text of its present form.
     QString GetTitle(nimbrel::DBusTitleRuns& runs, QString& guide);
+    // For widgets that can call but not follow signals (a Plasma widget in QML): the title with its
+    // number, answered once it is other than the one numbered `known` (at once for 0), or after
+    // the longest wait with the title as it stands. One call and one answer for each new title.
+    uint NextTitle(uint known, QString& title, nimbrel::DBusTitleRuns& runs, QString& guide);
     QString GetToolTip();
     void OpenSettings();
     void OpenActivity();
@@ -77,13 +89,24 @@ private:
     // The caller of the method being answered is a listener until its connection ends.
     void addCallerAsListener();
     bool hasListeners() const;
+    void answerWaiting();
+
+    QDBusMessage titleReplyTo(const QDBusMessage& call) const;
 
     MenuBarManager& m_manager;
     std::optional<QDBusConnection> m_connection;
-    // The unique bus names of the widgets showing the title, and the watch on their ends.
+    // The unique bus names of the widgets showing the title, how many widgets each holds (a
+    // shell's widgets share its connection), and the watch on their ends.
+    QHash<QString, int> m_hosts;
     QDBusServiceWatcher m_hostWatcher;
     // The unique bus names of those who asked for the title, and the watch on their ends.
     QDBusServiceWatcher m_listenerWatcher;
+    // The number of the title as it stands, one more for each new title; never 0, which a widget
+    // that knows no title gives.
+    uint m_titleNumber = 1;
+    // The NextTitle calls not yet answered, and the longest they wait.
+    QList<QDBusMessage> m_waiting;
+    QTimer m_waitLimit;
 };
 
 } // namespace nimbrel

@@ -10,6 +10,7 @@
 #include "support/ScriptedPanelState.h"
 #include "support/SessionBus.h"
 
+#include <memory>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -96,6 +97,16 @@ protected:
         return pending.reply();
     }
 
+    // A NextTitle call left pending, as a widget leaves it while it waits.
+    QDBusPendingCall nextTitle(uint known, const QString& destination = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            destination.isEmpty() ? serviceBus.baseService() : destination,
+            PanelTitleService::objectPath, panelInterface, QStringLiteral("NextTitle"));
+        message << known;
+        return widgetBus.asyncCall(message, 10000);
+    }
+
     // dbus-send's call of `method`, as `user` when given (needs root): its exit code and output.
     std::pair<int, QString> dbusSend(const QString& method, const QString& user = {})
     {
@@ -127,7 +138,7 @@ protected:
     MenuBarManager manager{coordinator, [this] {
                                return std::make_unique<FakeStatusItem>(log);
                            }};
-    PanelTitleService service{manager};
+    PanelTitleService service{manager, 500ms};
     TitleListener listener;
     int settingsOpened = 0;
     int activityOpened = 0;
@@ -207,6 +218,11 @@ TEST_F(PanelTitleServiceTest, TheStatusItemWithdrawsWhileAWidgetShowsTheTitle)
         5s))
         << "the widget hears of the title while the item is away";
 
+    // A second widget on the same connection (a shell's widgets share it): the item stays away
+    // until both have gone.
+    ASSERT_EQ(call(QStringLiteral("RegisterTitleHost")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(call(QStringLiteral("UnregisterTitleHost")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(log->created, 1) << "the item came back while a widget still shows the title";
     ASSERT_EQ(call(QStringLiteral("UnregisterTitleHost")).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(log->created, 2);
     EXPECT_EQ(log->toolTip, "↓ 900 KB/s    ↑ 2.45 MB/s\nMeasuring en0");
@@ -223,6 +239,53 @@ TEST_F(PanelTitleServiceTest, TheStatusItemWithdrawsWhileAWidgetShowsTheTitle)
     QDBusConnection::disconnectFromBus(QStringLiteral("shell"));
     EXPECT_TRUE(runEventLoopUntil([&] { return log->created == 3; }, 5s))
         << "the item did not come back when the widget's connection ended";
+}
+
+// A widget that cannot follow signals asks for the next title: answered at once when it knows
+// none or an old one, else when the title changes, else after the longest wait with the same.
+TEST_F(PanelTitleServiceTest, NextTitleAnswersWhenTheTitleChanges)
+{
+    const auto answer = [&](QDBusPendingCall pending) {
+        runEventLoopUntil([&] { return pending.isFinished(); }, 5s);
+        return pending.reply();
+    };
+    coordinator->publish(ScriptedPanelState::measuring(1'500, 2'450'000, 1));
+    const QDBusMessage first = answer(nextTitle(0));
+    ASSERT_EQ(first.type(), QDBusMessage::ReplyMessage) << first.errorMessage().toStdString();
+    ASSERT_EQ(first.arguments().size(), 4);
+    const uint number = first.arguments()[0].toUInt();
+    EXPECT_GE(number, 2u) << "the start's title was not counted";
+    EXPECT_EQ(first.arguments()[1].toString(), QStringLiteral("↓ 1.5 KB/s    ↑ 2.45 MB/s"));
+    EXPECT_EQ(runsIn(first.arguments()[2]).size(), 4);
+    EXPECT_EQ(first.arguments()[3].toString(), QStringLiteral("↓ 888.88 MB/s    ↑ 888.88 MB/s"));
+    EXPECT_EQ(answer(nextTitle(number - 1)).arguments().value(0).toUInt(), number)
+        << "an old number is answered at once";
+
+    QDBusPendingCall waiting = nextTitle(number);
+    runEventLoopFor(100ms);
+    EXPECT_FALSE(waiting.isFinished()) << "answered before the title changed";
+    coordinator->publish(ScriptedPanelState::measuring(900'000, 2'450'000, 2));
+    const QDBusMessage changed = answer(waiting);
+    EXPECT_EQ(changed.arguments().value(0).toUInt(), number + 1);
+    EXPECT_EQ(changed.arguments().value(1).toString(), QStringLiteral("↓ 900 KB/s    ↑ 2.45 MB/s"));
+
+    // Nothing changes: the answer comes after the longest wait, with the same title.
+    const QDBusMessage same = answer(nextTitle(number + 1));
+    EXPECT_EQ(same.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(same.arguments().value(0).toUInt(), number + 1);
+    EXPECT_TRUE(listener.titles.isEmpty()) << "NextTitle's callers are sent no signals";
+
+    // A service that ends tells those waiting, before its name goes.
+    QDBusConnection otherBus = QDBusConnection::connectToBus(QString::fromStdString(*bus.address()),
+                                                             QStringLiteral("ending"));
+    auto ending = std::make_unique<PanelTitleService>(manager, 10s);
+    ASSERT_TRUE(ending->exportOn(otherBus));
+    QDBusPendingCall cut = nextTitle(1, otherBus.baseService());
+    runEventLoopFor(100ms);
+    ASSERT_FALSE(cut.isFinished());
+    ending.reset();
+    EXPECT_EQ(answer(cut).errorName(), QStringLiteral("com.quorvane.Nimbrel.Error.Quit"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("ending"));
 }
 
 // Its methods do what the menu's entries do; an unknown one is an error, not a crash.

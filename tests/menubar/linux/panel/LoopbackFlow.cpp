@@ -109,12 +109,18 @@ QImage stillPictureAtRate(std::size_t bytesPerSecond, const std::function<QImage
         return {};
     }
     runEventLoopFor(3s);
+    // Between two of Nimbrel's once-a-second updates, not in the middle of one.
     QImage picture;
+    int same = 0;
     const bool still = runEventLoopUntil(
         [&] {
             const QImage before = std::exchange(picture, grab());
-            runEventLoopFor(1s);
-            return !picture.isNull() && picture == before;
+            same = !picture.isNull() && picture == before ? same + 1 : 0;
+            if (same >= 3) {
+                return true;
+            }
+            runEventLoopFor(250ms);
+            return false;
         },
         15s);
     if (!still) {

@@ -22,6 +22,7 @@
 //   trayer     a plain XEmbed system tray and no watcher, so Nimbrel shows its tray-icon
 //              fallback.
 // Each test starts the program and ends it one of the ways a user or the desktop would.
+#include "DesktopControls.h"
 #include "LoopbackFlow.h"
 #include "ScreenDriver.h"
 #include "WatcherQueries.h"
@@ -233,28 +234,9 @@ protected:
             hostProcesses.append(process);
         }
         if (const QString module = host().kdedModule; !module.isEmpty()) {
-            ASSERT_TRUE(loadKdedModule(module)) << "kded6 never loaded " << module.toStdString();
+            ASSERT_TRUE(nimbrel::testing::desktop::loadKdedModule(module))
+                << "kded6 never loaded " << module.toStdString();
         }
-    }
-
-    // Asks the kded6 started above, once it has its name: a call that let the bus start the
-    // service would bring a second kded6, and the first would end without its name.
-    static bool loadKdedModule(const QString& module)
-    {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        QDBusMessage call = QDBusMessage::createMethodCall(
-                                QStringLiteral("org.kde.kded6"), QStringLiteral("/kded"),
-                                QStringLiteral("org.kde.kded6"), QStringLiteral("loadModule"))
-                            << module;
-        call.setAutoStartService(false);
-        QDBusMessage reply;
-        runEventLoopUntil(
-            [&] {
-                reply = bus.call(call);
-                return reply.type() == QDBusMessage::ReplyMessage;
-            },
-            20s);
-        return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
     }
 
     static void TearDownTestSuite()

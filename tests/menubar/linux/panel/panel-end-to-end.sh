@@ -10,9 +10,10 @@
 #
 # gnome-extension, stock GNOME Shell with Nimbrel's own extension (from the folders that
 # NIMBREL_GNOME_EXTENSION_MODULES and NIMBREL_GNOME_EXTENSION_LEGACY name) and not the
-# AppIndicator one;
-# Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|gnome-extension|kde|lxqt|cinnamon|budgie|
-#                             i3bar|trayer>
+# AppIndicator one; kde-widget, Plasma 6 with Nimbrel's own widget (from the folder that
+# NIMBREL_PLASMA_WIDGET names) among the user's widgets.
+# Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|gnome-extension|kde|kde-widget|lxqt|
+#                             cinnamon|budgie|i3bar|trayer>
 #        <test program> <nimbrel program>
 # With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a screenshot of the screen with the
 # item, and with NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open; on a tray,
@@ -57,6 +58,12 @@ case "$host" in
     kde)
         tools+=(plasmashell)
         command -v kded6 > /dev/null || command -v kded5 > /dev/null || missing+=(kded5 or kded6)
+        ;;
+    kde-widget)
+        # Plasma 6's: Plasma 5 cannot load the widget.
+        tools+=(plasmashell kded6)
+        [ -f "${NIMBREL_PLASMA_WIDGET:-}/metadata.json" ] \
+            || missing+=("Nimbrel's Plasma widget (NIMBREL_PLASMA_WIDGET)")
         ;;
     lxqt) tools+=(lxqt-panel) ;;
     cinnamon) tools+=(cinnamon dbus-daemon) ;;
@@ -108,6 +115,11 @@ if [ "$host" = gnome-extension ]; then
     sed -i "s/^enabled-extensions=.*/enabled-extensions=['$(basename "$extension")']/" \
         "$scratch/config/glib-2.0/settings/keyfile"
 fi
+if [ "$host" = kde-widget ]; then
+    # Where a user's own widgets go; the test adds it to the panel.
+    mkdir -p "$scratch/data/plasma/plasmoids"
+    cp -r "$NIMBREL_PLASMA_WIDGET" "$scratch/data/plasma/plasmoids/"
+fi
 mkdir -p "$scratch/config/i3"
 cp "$here/i3.config" "$scratch/config/i3/config"
 
@@ -127,7 +139,7 @@ if [ "$host" = lxqt ]; then
     screen=1024x600x24
     export XDG_CONFIG_DIRS=/etc/xdg:/usr/share
 fi
-if [ "$host" = kde ]; then
+if [ "$host" = kde ] || [ "$host" = kde-widget ]; then
     screen=1024x600x24
     # Plasma 6 comes with kded6, Plasma 5 with kded5; the test reads the version from here.
     plasma_version=5

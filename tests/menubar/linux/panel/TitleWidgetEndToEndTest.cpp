@@ -1,0 +1,358 @@
+// SPDX-FileCopyrightText: 2027 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Nimbrel's own widgets of the desktop, which show the title as text: its GNOME Shell extension in
+// a stock GNOME Shell (no AppIndicator extension), and its Plasma 6 widget in Plasma's panel, on
+// X, under the X server, session bus and settings that panel-end-to-end.sh provides for the host
+// "gnome-extension" or "kde-widget": the title in the panel, its place, its menu with the
+// pointer, and the speed shown once beside the desktop's status-notifier host.
+#include "DesktopControls.h"
+#include "LoopbackFlow.h"
+#include "ScreenDriver.h"
+#include "WatcherQueries.h"
+#include "support/AsyncTesting.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <signal.h>
+
+#include <QColor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using nimbrel::testing::runEventLoopFor;
+using nimbrel::testing::runEventLoopUntil;
+using nimbrel::testing::ScreenDriver;
+using namespace nimbrel::testing::desktop;
+using namespace nimbrel::testing::watcher;
+
+namespace {
+
+QRect screen()
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+// How many pixels of `image` have about the hue of `colour`, and colour enough to tell (thin
+// glyphs are mostly their edges, blended into the panel's grey).
+int pixelsOfHue(const QImage& image, QColor colour)
+{
+    int near = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int apart = std::abs(pixel.hsvHue() - colour.hsvHue());
+            near += pixel.hsvSaturation() >= 80 && std::min(apart, 360 - apart) <= 12 ? 1 : 0;
+        }
+    }
+    return near;
+}
+
+const QString ownExtension = QStringLiteral("nimbrel@quorvane.com");
+const QString appIndicatorExtension = QStringLiteral("ubuntu-appindicators@ubuntu.com");
+const QString plasmaWidget = QStringLiteral("com.quorvane.nimbrel");
+
+// Adds Nimbrel's widget to the panel, as "Add Widgets…" does, or takes it away.
+bool showPlasmaWidget(bool shown)
+{
+    const QString script =
+        shown ? QStringLiteral("print(panels()[0].addWidget('%1') ? 'added' : '')")
+              : QStringLiteral("panels()[0].widgets('%1').forEach(w => w.remove()); "
+                               "print('removed')");
+    const auto printed = plasmaScript(script.arg(plasmaWidget));
+    return printed && !printed->trimmed().isEmpty();
+}
+
+// What differs between the two desktops: how each starts, where the title comes, and how a
+// user turns Nimbrel's widget on and off and brings in the desktop's status-notifier host.
+struct Host {
+    QList<QStringList> commands;
+    // Where the title comes, clear of what changes by itself (clocks).
+    QRect area;
+    bool menuBelow = true;
+    // A menu of its own window (Plasma's), or one the shell draws (GNOME's).
+    bool menuIsWindow = false;
+    // Once the desktop runs: Nimbrel's widget in its place.
+    std::function<bool()> prepare;
+    std::function<bool(bool)> showWidget;
+    std::function<bool(bool)> showStatusNotifierHost;
+};
+
+const Host& host()
+{
+    static const Host gnome{
+        .commands = {{QStringLiteral("gnome-shell"), QStringLiteral("--x11")}},
+        // The right of the top bar, where extensions add their items: clear of the clock in the
+        // middle, short of the system menu.
+        .area = {screen().width() * 3 / 5, 0, screen().width() * 2 / 5 - 44, 30},
+        .menuBelow = true,
+        // The script turned the extension on in the private settings.
+        .prepare = [] { return true; },
+        .showWidget = [](bool shown) { return setGnomeExtension(ownExtension, shown); },
+        .showStatusNotifierHost =
+            [](bool shown) {
+                return setGnomeExtension(appIndicatorExtension, shown);
+            }};
+    static const Host plasma{
+        .commands = {{QStringLiteral("kded6")},
+                     {QStringLiteral("plasmashell"), QStringLiteral("--no-respawn")}},
+        // The panel along the bottom, right of the task manager, clear of its top edge, where
+        // the shadows of menus fall. Its clock goes, as it changes by itself.
+        .area = {screen().width() / 2, screen().height() - 40, screen().width() / 2, 40},
+        .menuBelow = false,
+        .menuIsWindow = true,
+        .prepare =
+            [] {
+                // The watcher, which a Plasma session's start-up has kded load.
+                if (!loadKdedModule(QStringLiteral("statusnotifierwatcher")) ||
+                    !runEventLoopUntil([] { return plasmaScript(QStringLiteral("1")).has_value(); },
+                                       30s)) {
+                    return false;
+                }
+                return plasmaScript(
+                           QStringLiteral("panels()[0].widgets('org.kde.plasma.digitalclock')"
+                                          ".forEach(w => w.remove())"))
+                           .has_value() &&
+                       showPlasmaWidget(true);
+            },
+        .showWidget = showPlasmaWidget,
+        // Plasma's system tray is the host, always there.
+        .showStatusNotifierHost =
+            [](bool) {
+                return true;
+            }};
+    return qEnvironmentVariable("NIMBREL_PANEL_HOST") == QStringLiteral("kde-widget") ? plasma
+                                                                                      : gnome;
+}
+
+class TitleWidgetEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        for (const QStringList& command : host().commands) {
+            auto* process = new QProcess;
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process->setStandardOutputFile(QProcess::nullDevice());
+            process->start(command.front(), command.mid(1));
+            ASSERT_TRUE(process->waitForStarted(5000)) << command.front().toStdString();
+            shell.append(process);
+        }
+        ASSERT_TRUE(host().prepare()) << "the desktop never answered, or took no widget of ours";
+    }
+
+    static void TearDownTestSuite()
+    {
+        for (auto it = shell.rbegin(); it != shell.rend(); ++it) {
+            (*it)->terminate();
+            if (!(*it)->waitForFinished(5000)) {
+                (*it)->kill();
+                (*it)->waitForFinished(5000);
+            }
+            delete *it;
+        }
+        shell.clear();
+    }
+
+    void SetUp() override
+    {
+        for (QProcess* process : std::as_const(shell)) {
+            ASSERT_EQ(process->state(), QProcess::Running) << "the desktop ended";
+        }
+        ASSERT_TRUE(ScreenDriver::parkPointer());
+        area = host().area;
+        // Taken once, after the desktop's start-up has drawn everything: the panel with the
+        // widget and without Nimbrel, where the widget shows nothing.
+        if (empty.isNull()) {
+            empty = ScreenDriver::restingGrab(area, 8);
+            ASSERT_FALSE(empty.isNull()) << "the panel never came to rest";
+        }
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return !ScreenDriver::changedSince(empty, area); }, 10s))
+            << "the panel is not as it was without Nimbrel";
+    }
+
+    void TearDown() override
+    {
+        if (nimbrel.state() != QProcess::NotRunning) {
+            nimbrel.kill();
+            nimbrel.waitForFinished(5000);
+        }
+    }
+
+    // Starts Nimbrel and gives where its title came, once the panel rests with it.
+    std::optional<QRect> start()
+    {
+        nimbrel.setProcessChannelMode(QProcess::MergedChannels);
+        nimbrel.start(qEnvironmentVariable("NIMBREL_PROGRAM"), {});
+        EXPECT_TRUE(nimbrel.waitForStarted(5000));
+        runEventLoopUntil([&] { return ScreenDriver::changedSince(empty, area).has_value(); }, 15s);
+        const QImage shown = ScreenDriver::restingGrab(area, 4);
+        const auto title =
+            shown.isNull() ? std::nullopt : ScreenDriver::changedBetween(empty, shown, area);
+        EXPECT_TRUE(title) << "nothing came in the panel; Nimbrel wrote: "
+                           << nimbrel.readAll().toStdString();
+        return title ? std::optional(title->bounds) : std::nullopt;
+    }
+
+    // The title's rectangle on the screen now, or nothing.
+    std::optional<QRect> titleNow() const
+    {
+        const auto change = ScreenDriver::changedSince(empty, area);
+        return change ? std::optional(change->bounds) : std::nullopt;
+    }
+
+    std::optional<QRect> openMenu(const QRect& title)
+    {
+        // Below a top bar, above a panel along the bottom.
+        const QRect menuArea =
+            host().menuBelow ? QRect(0, area.bottom() + 2, screen().width(), screen().height() / 2)
+                             : QRect(0, 0, screen().width(), area.top() - 20);
+        const auto menu = host().menuIsWindow
+                              ? ScreenDriver::clickForNewWindow(title.center(), 1)
+                              : ScreenDriver::clickForNewContent(title.center(), 1, menuArea);
+        EXPECT_TRUE(menu) << "no menu opened on a click at (" << title.center().x() << ", "
+                          << title.center().y() << ")";
+        if (const QString file = qEnvironmentVariable("NIMBREL_PANEL_MENU_SCREENSHOT");
+            menu && !file.isEmpty()) {
+            ScreenDriver::grab(screen()).save(file);
+        }
+        return menu;
+    }
+
+    // "Settings...", "Network Activity...", a separator and "Quit Nimbrel", one under the other:
+    // the entries' middles fall near these shares of the menu's height.
+    static QPoint entryAt(const QRect& menu, double share)
+    {
+        return {menu.center().x(), menu.top() + static_cast<int>(menu.height() * share)};
+    }
+
+    inline static QList<QProcess*> shell;
+    inline static QImage empty;
+    QRect area;
+    QProcess nimbrel;
+};
+
+// The title, not an icon: as wide as its text, and drawn anew with the rate.
+TEST_F(TitleWidgetEndToEndTest, TheTitleShowsAsTextAndFollowsTheRate)
+{
+    const auto title = start();
+    ASSERT_TRUE(title);
+    EXPECT_GE(title->width(), 100) << "an icon's width, not a title's";
+    const auto panelAt = [&](std::size_t bytesPerSecond) {
+        return nimbrel::testing::stillPictureAtRate(
+            bytesPerSecond, [&] { return ScreenDriver::grab(area); },
+            [&] {
+                if (const QString file = qEnvironmentVariable("NIMBREL_PANEL_FLOW_SCREENSHOT");
+                    !file.isEmpty() && bytesPerSecond > 1'000'000) {
+                    ScreenDriver::grab(screen()).save(file);
+                }
+            });
+    };
+    const QImage fast = panelAt(1'500'000);
+    const QImage slow = panelAt(250'000);
+    ASSERT_FALSE(fast.isNull() || slow.isNull()) << "the panel never came to rest with a flow";
+    // The arrows in the direction colours.
+    EXPECT_GE(pixelsOfHue(fast, QColor(0x30, 0xB8, 0x6B)), 4) << "no download-green arrow";
+    EXPECT_GE(pixelsOfHue(fast, QColor(0x39, 0x88, 0xE8)), 4) << "no upload-blue arrow";
+    EXPECT_TRUE(ScreenDriver::changedBetween(fast, slow, area))
+        << "the same title at 1.5 MB/s and 250 KB/s";
+}
+
+// The title keeps its left edge while the speeds change, their digits and their units.
+TEST_F(TitleWidgetEndToEndTest, TheTitleKeepsItsPlaceAsTheSpeedChanges)
+{
+    ASSERT_TRUE(start());
+    std::vector<int> lefts;
+    for (const std::size_t rate : {1'500'000u, 40'000u}) {
+        nimbrel::testing::LoopbackFlow flow(rate);
+        runEventLoopFor(2s);
+        for (int shot = 0; shot < 5; ++shot) {
+            if (const auto title = titleNow()) {
+                lefts.push_back(title->left());
+            }
+            runEventLoopFor(1100ms);
+        }
+    }
+    ASSERT_EQ(lefts.size(), 10u) << "the title was not on the screen each time";
+    const auto [least, most] = std::minmax_element(lefts.begin(), lefts.end());
+    EXPECT_LE(*most - *least, 1) << "the left edge moved from " << *least << " to " << *most;
+}
+
+TEST_F(TitleWidgetEndToEndTest, SettingsFromTheTitlesMenuOpensTheWindow)
+{
+    const auto title = start();
+    ASSERT_TRUE(title);
+    ASSERT_FALSE(ScreenDriver::windowShown(QStringLiteral("Nimbrel Settings")));
+    const auto menu = openMenu(*title);
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(ScreenDriver::click(entryAt(*menu, 0.18), 1));
+    EXPECT_TRUE(runEventLoopUntil(
+        [] { return ScreenDriver::windowShown(QStringLiteral("Nimbrel Settings")); }, 10s))
+        << "no Settings window after the click";
+}
+
+TEST_F(TitleWidgetEndToEndTest, QuitFromTheTitlesMenuEndsTheProgram)
+{
+    const auto title = start();
+    ASSERT_TRUE(title);
+    const auto menu = openMenu(*title);
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(ScreenDriver::click(entryAt(*menu, 0.82), 1));
+    ASSERT_TRUE(runEventLoopUntil([&] { return nimbrel.state() == QProcess::NotRunning; }, 10s))
+        << "still running 10 s after Quit";
+    const std::string output = nimbrel.readAll().toStdString();
+    EXPECT_EQ(nimbrel.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(nimbrel.exitCode(), 0) << output;
+    ASSERT_TRUE(ScreenDriver::parkPointer());
+    EXPECT_TRUE(runEventLoopUntil([&] { return !titleNow(); }, 10s))
+        << "the title stayed in the panel after Nimbrel quit";
+}
+
+// With a status-notifier host as well (GNOME's AppIndicator extension, Plasma's system tray),
+// the panel shows the speed once: Nimbrel's status item leaves while its own widget shows the
+// title, and comes back when the widget is taken away.
+TEST_F(TitleWidgetEndToEndTest, BesideAStatusNotifierHostTheSpeedShowsOnce)
+{
+    ASSERT_TRUE(host().showStatusNotifierHost(true));
+    ASSERT_TRUE(runEventLoopUntil([] { return watcherRuns(); }, 10s))
+        << "no status-notifier watcher took its name";
+    ASSERT_TRUE(start());
+    const qint64 pid = nimbrel.processId();
+    runEventLoopFor(3s);
+    EXPECT_FALSE(itemOf(pid)) << "the status item is listed beside the title: "
+                              << registeredItems().join(QStringLiteral(", ")).toStdString()
+                              << "; Nimbrel wrote: " << nimbrel.readAll().toStdString();
+
+    ASSERT_TRUE(host().showWidget(false));
+    EXPECT_TRUE(runEventLoopUntil([&] { return itemOf(pid).has_value(); }, 10s))
+        << "the status item did not come back when the widget was taken away";
+    // As a user would, some time later: the host has set the item up by then.
+    runEventLoopFor(3s);
+    ASSERT_TRUE(host().showWidget(true));
+    EXPECT_TRUE(runEventLoopUntil([&] { return !itemOf(pid).has_value(); }, 10s))
+        << "the status item stayed when the widget came back: "
+        << registeredItems().join(QStringLiteral(", ")).toStdString()
+        << "; Nimbrel wrote: " << nimbrel.readAll().toStdString();
+
+    nimbrel.terminate();
+    EXPECT_TRUE(runEventLoopUntil([&] { return nimbrel.state() == QProcess::NotRunning; }, 10s));
+    EXPECT_TRUE(host().showStatusNotifierHost(false));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // The test reads the screen through Qt's xcb platform, as the script sets it.
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
