@@ -43,8 +43,10 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# On GNOME Shell or Plasma 6, offers to install Nimbrel's own panel widget for the user first.
 # Without a graphical session the panel application exits with 3: show the status line instead.
 run: build
+	@scripts/offer-panel-widget $(BUILD_DIR)
 	@$(BUILD_DIR)/src/app/nimbrel; status=$$?; \
 	if [ $$status -eq 3 ]; then exec $(BUILD_DIR)/src/app/nimbrel --status-line; fi; exit $$status
 

@@ -62,6 +62,8 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
             line.statusLine = true;
         } else if (argument == "--activity" && program == Program::panel) {
             line.activity = true;
+        } else if (argument == "--install-panel-widget" && program == Program::panel) {
+            line.installPanelWidget = true;
         } else if (argument == "--usage") {
             line.usage = true;
         } else if (argument == "--apps") {
@@ -75,6 +77,9 @@ CommandLine CommandLine::parse(Program program, std::span<const char* const> arg
     }
     if (line.interfaceName && !NetworkInterface::isValidName(*line.interfaceName)) {
         return refuse("\"" + *line.interfaceName + "\" is not an interface name");
+    }
+    if (line.installPanelWidget && arguments.size() != 1) {
+        return refuse("--install-panel-widget goes alone");
     }
     if (line.activity && (line.statusLine || line.usage)) {
         return refuse(std::string("--activity does not go with ") +
@@ -137,7 +142,8 @@ std::string CommandLine::helpText(Program program)
     if (program == Program::panel) {
         return "Usage: nimbrel [--status-line [--json] [--fixed-width] [--sparkline]\n"
                "               [--interface NAME]] [--activity] [--usage [--json]]\n"
-               "               [--apps [--json] [--interface NAME]] [--help] [--version]\n"
+               "               [--apps [--json] [--interface NAME]] [--install-panel-widget]\n"
+               "               [--help] [--version]\n"
                "\n"
                "Shows how fast data flows through the network connection in use.\n"
                "\n"
@@ -159,6 +165,10 @@ std::string CommandLine::helpText(Program program)
                "                 JSON object)\n"
                "  --apps         show which programs use the connection, refreshed each\n"
                "                 second; q quits (with --json, one JSON object a second)\n"
+               "  --install-panel-widget\n"
+               "                 put Nimbrel's own panel widget for this desktop (GNOME\n"
+               "                 Shell's extension, Plasma's widget) from this build among\n"
+               "                 your own, and turn it on\n"
                "  --help         show this text\n"
                "  --version      show the version\n";
     }

@@ -25,6 +25,9 @@ struct CommandLine {
     bool sparkline = false;
     // --activity: open the activity window, of the running panel if there is one.
     bool activity = false;
+    // --install-panel-widget: put Nimbrel's own panel widget for this desktop among the user's
+    // and turn it on, then end.
+    bool installPanelWidget = false;
     // --usage: print the stored usage and end.
     bool usage = false;
     // --apps: show which programs use the connection, each second.

@@ -10,6 +10,8 @@
 #include "base/AppLogger.h"
 #include "base/InstalledIcon.h"
 #include "menubar/linux/PanelTitleService.h"
+#include "menubar/linux/PanelWidgetInstaller.h"
+#include "menubar/linux/PanelWidgetSwitch.h"
 
 #include <cerrno>
 #include <climits>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCoreApplication>
 
 using namespace nimbrel;
 
@@ -188,6 +191,41 @@ int execStatusLine(const CommandLine& line)
     return 1;
 }
 
+// Puts this build's widget for the desktop among the user's, when the desktop has one, and turns
+// it on; what happened goes to the terminal.
+int installPanelWidget(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const PanelWidgetInstaller installer = PanelWidgetInstaller::forThisSession();
+    if (installer.desktop() == PanelWidgetInstaller::Desktop::other) {
+        std::fputs("nimbrel: Nimbrel has a widget of its own for GNOME Shell and Plasma only; "
+                   "elsewhere its status item shows in the panel\n",
+                   stderr);
+        return 1;
+    }
+    if (installer.desktop() == PanelWidgetInstaller::Desktop::plasma &&
+        qEnvironmentVariable("KDE_SESSION_VERSION") == QStringLiteral("5")) {
+        std::fputs("nimbrel: Plasma 5 cannot load Nimbrel's widget; its system tray shows the "
+                   "speed painted into Nimbrel's icon\n",
+                   stderr);
+        return 1;
+    }
+    if (installer.canInstall()) {
+        if (const auto problem = installer.install()) {
+            std::fprintf(stderr, "nimbrel: %s\n", problem->c_str());
+            return 1;
+        }
+        std::printf("Installed Nimbrel's widget in %s\n", installer.userCopy().c_str());
+    } else if (!installer.installedCopy()) {
+        std::fputs("nimbrel: Nimbrel's widget for this desktop is neither installed nor in this "
+                   "build\n",
+                   stderr);
+        return 1;
+    }
+    std::printf("%s\n", PanelWidgetSwitch::turnOn(installer.desktop()).message.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -197,6 +235,9 @@ int main(int argc, char** argv)
         CommandLine::parse(Program::panel, std::span<const char* const>(argv + 1, argv + argc));
     if (const auto status = line.answerWithoutRunning(stdout, stderr)) {
         return *status;
+    }
+    if (line.installPanelWidget) {
+        return installPanelWidget(argc, argv);
     }
     return line.statusLine || line.usage || line.apps ? execStatusLine(line)
                                                       : runPanel(argc, argv, line);

@@ -183,6 +183,22 @@ TEST(CommandLine, HelpNamesEveryOptionTheProgramTakes)
     EXPECT_EQ(statusLine.find("--status-line"), std::string::npos);
 }
 
+// --install-panel-widget installs the panel's own widget and ends: the panel's alone, and alone.
+TEST(CommandLine, InstallingThePanelWidgetGoesAlone)
+{
+    EXPECT_TRUE(parse(Program::panel, {"--install-panel-widget"}).installPanelWidget);
+    EXPECT_EQ(parse(Program::panel, {"--install-panel-widget"}).action, Action::run);
+    EXPECT_NE(CommandLine::helpText(Program::panel).find("--install-panel-widget"),
+              std::string::npos);
+    for (const auto& [program, arguments] :
+         std::vector<std::pair<Program, std::vector<const char*>>>{
+             {Program::statusLine, {"--install-panel-widget"}},
+             {Program::panel, {"--install-panel-widget", "--activity"}},
+             {Program::panel, {"--usage", "--install-panel-widget"}}}) {
+        EXPECT_EQ(parse(program, arguments).action, Action::refuse) << arguments.back();
+    }
+}
+
 // --activity opens the panel's activity window; it is the panel's alone.
 TEST(CommandLine, ActivityIsThePanelsAlone)
 {

@@ -21,6 +21,7 @@
 #include <QColor>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -345,6 +346,28 @@ TEST_F(TitleWidgetEndToEndTest, BesideAStatusNotifierHostTheSpeedShowsOnce)
     nimbrel.terminate();
     EXPECT_TRUE(runEventLoopUntil([&] { return nimbrel.state() == QProcess::NotRunning; }, 10s));
     EXPECT_TRUE(host().showStatusNotifierHost(false));
+}
+
+// Run from a build folder, `nimbrel --install-panel-widget` puts the build's widget among the
+// user's and turns it on, as the user agreed: the title then shows.
+TEST_F(TitleWidgetEndToEndTest, InstallingFromTheBuildShowsTheTitle)
+{
+    ASSERT_TRUE(host().showWidget(false));
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    ASSERT_TRUE(QDir(data + QStringLiteral("/gnome-shell/extensions")).removeRecursively());
+    ASSERT_TRUE(QDir(data + QStringLiteral("/plasma/plasmoids")).removeRecursively());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(qEnvironmentVariable("NIMBREL_PROGRAM"),
+                  {QStringLiteral("--install-panel-widget")});
+    ASSERT_TRUE(runEventLoopUntil([&] { return install.state() == QProcess::NotRunning; }, 30s));
+    const std::string said = install.readAll().toStdString();
+    EXPECT_EQ(install.exitCode(), 0) << said;
+    EXPECT_NE(said.find("Installed Nimbrel's widget in " + data.toStdString()), std::string::npos)
+        << said;
+    const auto title = start();
+    ASSERT_TRUE(title) << "no title after installing; the installer said: " << said;
+    EXPECT_GE(title->width(), 100);
 }
 
 } // namespace

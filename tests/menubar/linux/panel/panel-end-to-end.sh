@@ -114,6 +114,8 @@ if [ "$host" = gnome-extension ]; then
     cp -r "$extension" "$scratch/data/gnome-shell/extensions/"
     sed -i "s/^enabled-extensions=.*/enabled-extensions=['$(basename "$extension")']/" \
         "$scratch/config/glib-2.0/settings/keyfile"
+    # As a GNOME session sets it.
+    export XDG_CURRENT_DESKTOP=GNOME
 fi
 if [ "$host" = kde-widget ]; then
     # Where a user's own widgets go; the test adds it to the panel.
