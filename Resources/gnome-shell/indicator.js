@@ -77,8 +77,13 @@ class NimbrelIndicator extends PanelMenu.Button {
         if (!this._title)
             return;
         this._title.clutter_text.set_markup(titleMarkup(runs));
-        this._guide.clutter_text.set_markup(titleMarkup([[guide, 'text']]));
         this._title.accessible_name = title;
+        // The guide changes with the title's form, not each second: set anew, it would have the
+        // whole bar laid out again.
+        if (guide !== this._guideText) {
+            this._guideText = guide;
+            this._guide.clutter_text.set_markup(titleMarkup([[guide, 'text']]));
+        }
         this.visible = true;
         // Shown here, Nimbrel's status item leaves the bar, so that the speed shows once.
         if (!this._hosting) {

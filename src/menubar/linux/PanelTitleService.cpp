@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PanelTitleService.h"
 
+#include "PanelTitleSignals.h"
 #include "SessionUserCalls.h"
 #include "menubar/MenuBarManager.h"
 
@@ -54,13 +55,15 @@ PanelTitleService::PanelTitleService(MenuBarManager& manager, std::chrono::milli
     connect(&m_manager, &MenuBarManager::panelTitleChanged, this, [this](const PanelTitle& title) {
         ++m_titleNumber;
         answerWaiting();
-        if (hasListeners()) {
+        if (!m_titleListeners.isEmpty() &&
+            !PanelTitleSignals::sendTitleChanged(*m_connection, title)) {
             Q_EMIT TitleChanged(QString::fromStdString(title.text), runsOf(title),
                                 QString::fromStdString(title.guide));
         }
     });
     connect(&m_manager, &MenuBarManager::toolTipChanged, this, [this](const std::string& text) {
-        if (hasListeners()) {
+        if (!m_toolTipListeners.isEmpty() &&
+            !PanelTitleSignals::sendToolTipChanged(*m_connection, text)) {
             Q_EMIT ToolTipChanged(QString::fromStdString(text));
         }
     });
@@ -73,7 +76,11 @@ PanelTitleService::PanelTitleService(MenuBarManager& manager, std::chrono::milli
             });
     m_listenerWatcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(&m_listenerWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
-            [this](const QString& listener) { m_listenerWatcher.removeWatchedService(listener); });
+            [this](const QString& listener) {
+                m_listenerWatcher.removeWatchedService(listener);
+                m_titleListeners.remove(listener);
+                m_toolTipListeners.remove(listener);
+            });
 }
 
 PanelTitleService::~PanelTitleService()
@@ -127,7 +134,7 @@ QString PanelTitleService::GetTitle(DBusTitleRuns& runs, QString& guide)
     if (!fromThisUser()) {
         return {};
     }
-    addCallerAsListener();
+    addCallerAsListener(Listening::toTitle);
     runs = runsOf(m_manager.panelTitle());
     guide = QString::fromStdString(m_manager.panelTitle().guide);
     return QString::fromStdString(m_manager.panelTitle().text);
@@ -173,7 +180,7 @@ QString PanelTitleService::GetToolTip()
     if (!fromThisUser()) {
         return {};
     }
-    addCallerAsListener();
+    addCallerAsListener(Listening::toToolTip);
     return QString::fromStdString(m_manager.toolTip());
 }
 
@@ -204,7 +211,7 @@ void PanelTitleService::RegisterTitleHost()
         if (++m_hosts[message().service()] == 1) {
             m_hostWatcher.addWatchedService(message().service());
         }
-        addCallerAsListener();
+        addCallerAsListener(Listening::toTitle);
         hostsChanged();
     }
 }
@@ -221,16 +228,16 @@ void PanelTitleService::UnregisterTitleHost()
     }
 }
 
-void PanelTitleService::addCallerAsListener()
+void PanelTitleService::addCallerAsListener(Listening to)
 {
-    if (calledFromDBus() && !m_listenerWatcher.watchedServices().contains(message().service())) {
-        m_listenerWatcher.addWatchedService(message().service());
+    if (!calledFromDBus()) {
+        return;
     }
-}
-
-bool PanelTitleService::hasListeners() const
-{
-    return !m_listenerWatcher.watchedServices().isEmpty();
+    const QString caller = message().service();
+    if (!m_listenerWatcher.watchedServices().contains(caller)) {
+        m_listenerWatcher.addWatchedService(caller);
+    }
+    (to == Listening::toTitle ? m_titleListeners : m_toolTipListeners).insert(caller);
 }
 
 void PanelTitleService::hostsChanged()

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -76,9 +77,9 @@ public Q_SLOTS:
     void UnregisterTitleHost();
 
 Q_SIGNALS:
-    // Sent once for each change of the title, not every second, while some caller of GetTitle,
-    // GetToolTip or RegisterTitleHost is on the bus: with no one to hear them, the bus daemon
-    // would be woken each second for nothing.
+    // Sent once for each change of the title, not every second, while some caller of GetTitle
+    // or RegisterTitleHost (of GetToolTip, for the tooltip) is on the bus: with no one to hear
+    // them, the bus daemon would be woken each second for nothing.
     void TitleChanged(const QString& title, const nimbrel::DBusTitleRuns& runs,
                       const QString& guide);
     void ToolTipChanged(const QString& toolTip);
@@ -86,9 +87,10 @@ Q_SIGNALS:
 private:
     bool fromThisUser();
     void hostsChanged();
-    // The caller of the method being answered is a listener until its connection ends.
-    void addCallerAsListener();
-    bool hasListeners() const;
+    // The caller of the method being answered hears of the title's changes, or of the tooltip's,
+    // until its connection ends.
+    enum class Listening { toTitle, toToolTip };
+    void addCallerAsListener(Listening to);
     void answerWaiting();
 
     QDBusMessage titleReplyTo(const QDBusMessage& call) const;
@@ -100,6 +102,8 @@ private:
     QHash<QString, int> m_hosts;
     QDBusServiceWatcher m_hostWatcher;
     // The unique bus names of those who asked for the title, and the watch on their ends.
+    QSet<QString> m_titleListeners;
+    QSet<QString> m_toolTipListeners;
     QDBusServiceWatcher m_listenerWatcher;
     // The number of the title as it stands, one more for each new title; never 0, which a widget
     // that knows no title gives.

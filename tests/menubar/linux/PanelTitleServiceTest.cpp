@@ -217,6 +217,7 @@ TEST_F(PanelTitleServiceTest, TheStatusItemWithdrawsWhileAWidgetShowsTheTitle)
         },
         5s))
         << "the widget hears of the title while the item is away";
+    EXPECT_TRUE(listener.toolTips.isEmpty()) << "tooltips sent to a widget that asked for none";
 
     // A second widget on the same connection (a shell's widgets share it): the item stays away
     // until both have gone.
