@@ -83,6 +83,9 @@ uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QString
     if (!hasItem(parentId)) {
         return m_revision;
     }
+    if (m_layoutRead) {
+        m_layoutRead();
+    }
     layout.id = parentId;
     layout.properties = propertiesOf(parentId, propertyNames);
     // Only the root has children; a depth of 0 asks for none.

@@ -5,6 +5,8 @@
 #include "DBusMenuTypes.h"
 #include "menubar/MenuBarMenuBuilder.h"
 
+#include <functional>
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusVariant>
@@ -29,6 +31,8 @@ public:
 
     bool isExported() const { return m_exported; }
     void setMenu(MenuModel menu);
+    // Called each time a host reads the menu's layout, as a host that takes the item does.
+    void setLayoutReadHandler(std::function<void()> handler) { m_layoutRead = std::move(handler); }
 
     uint version() const { return 3; }
     QString textDirection() const { return QStringLiteral("ltr"); }
@@ -63,6 +67,7 @@ private:
     bool m_exported = false;
     MenuModel m_menu;
     uint m_revision = 1;
+    std::function<void()> m_layoutRead;
 };
 
 } // namespace nimbrel

@@ -5,6 +5,7 @@
 #include "StatusNotifierItem.h"
 #include "TrayIconStatusItem.h"
 #include "XAppStatusIcon.h"
+#include "base/AppLogger.h"
 
 #include <algorithm>
 
@@ -16,7 +17,8 @@
 namespace nimbrel {
 
 LinuxStatusItem::LinuxStatusItem(QDBusConnection connection, FallbackFactory fallback,
-                                 std::chrono::milliseconds fallbackDelay)
+                                 std::chrono::milliseconds fallbackDelay,
+                                 std::chrono::milliseconds appletWait)
     : m_connection(std::move(connection)),
       m_makeFallback(fallback ? std::move(fallback)
                               : [] { return std::make_unique<TrayIconStatusItem>(); }),
@@ -25,6 +27,17 @@ LinuxStatusItem::LinuxStatusItem(QDBusConnection connection, FallbackFactory fal
     m_fallbackTimer.setSingleShot(true);
     m_fallbackTimer.setInterval(fallbackDelay);
     connect(&m_fallbackTimer, &QTimer::timeout, this, &LinuxStatusItem::showFallback);
+    m_appletTimer.setSingleShot(true);
+    m_appletTimer.setInterval(appletWait);
+    connect(&m_appletTimer, &QTimer::timeout, this, &LinuxStatusItem::appletsTookNothing);
+    connect(m_statusNotifierItem.get(), &StatusNotifierItem::takenByWatcher, this, [this] {
+        if (m_statusNotifierItem->host().passesItemsToApplets && !m_menuRead &&
+            !m_appletTimer.isActive() && !m_fallback) {
+            m_appletTimer.start();
+        }
+    });
+    connect(m_statusNotifierItem.get(), &StatusNotifierItem::menuRead, this,
+            &LinuxStatusItem::menuRead);
 
     if (!m_statusNotifierItem->isExported()) {
         // No session bus to speak of: the tray is the only way onto the panel.
@@ -83,6 +96,10 @@ std::unique_ptr<LinuxStatusItem> LinuxStatusItem::onItsOwnConnection()
 
 void LinuxStatusItem::watcherOwnerChanged(const QString& newOwner)
 {
+    // A new watcher's applets read the menu afresh.
+    m_menuRead = false;
+    m_appletTimer.stop();
+    m_fallbackForApplets = false;
     if (newOwner.isEmpty()) {
         m_fallbackTimer.start();
         return;
@@ -90,6 +107,29 @@ void LinuxStatusItem::watcherOwnerChanged(const QString& newOwner)
     // The status-notifier item registers itself with the new watcher.
     m_fallbackTimer.stop();
     m_fallback.reset();
+}
+
+void LinuxStatusItem::appletsTookNothing()
+{
+    if (m_fallback) {
+        return;
+    }
+    qCInfo(AppLogger::menuBar())
+        << "The status-notifier watcher passes items on to indicator applets, and no panel has "
+           "one that took the item; it shows in the system tray instead.";
+    showFallback();
+    m_fallbackForApplets = m_fallback != nullptr;
+}
+
+void LinuxStatusItem::menuRead()
+{
+    m_menuRead = true;
+    m_appletTimer.stop();
+    // An applet came after all: the item is on its panel, and a tray icon would be a second copy.
+    if (m_fallbackForApplets) {
+        m_fallbackForApplets = false;
+        m_fallback.reset();
+    }
 }
 
 void LinuxStatusItem::showXAppStatusIcon()

@@ -23,6 +23,8 @@ class XAppStatusIcon;
 // The status item on Linux: a StatusNotifierItem while a watcher is on the session bus, and a
 // tray icon while none is. The fallback waits a moment before it appears, so that a panel that
 // restarts (its watcher leaving and coming back) does not make an icon flash in another tray.
+// Where the watcher only passes items on to indicator applets (the Ayatana service) and none has
+// taken the item a while after it registered, the tray stands in as well, until one does.
 // Where an XApp status applet runs (Cinnamon's panel), an XApp status icon shows the item there
 // natively, with its label, in place of the status-notifier item that applet would get.
 class LinuxStatusItem : public QObject, public StatusItemPresenting {
@@ -31,10 +33,14 @@ class LinuxStatusItem : public QObject, public StatusItemPresenting {
 public:
     using FallbackFactory = std::function<std::unique_ptr<StatusItemPresenting>()>;
     static constexpr std::chrono::milliseconds defaultFallbackDelay{2000};
+    // How long a watcher that passes items on to indicator applets is given for one of them to
+    // take the item (read its menu) before the tray stands in.
+    static constexpr std::chrono::milliseconds defaultAppletWait{10000};
 
     explicit LinuxStatusItem(QDBusConnection connection = QDBusConnection::sessionBus(),
                              FallbackFactory fallback = {},
-                             std::chrono::milliseconds fallbackDelay = defaultFallbackDelay);
+                             std::chrono::milliseconds fallbackDelay = defaultFallbackDelay,
+                             std::chrono::milliseconds appletWait = defaultAppletWait);
     ~LinuxStatusItem() override;
 
     // An item on a session-bus connection of its own, which ends with it: every watcher follows
@@ -58,6 +64,8 @@ public:
 private:
     void watcherOwnerChanged(const QString& newOwner);
     void showFallback();
+    void appletsTookNothing();
+    void menuRead();
     void showXAppStatusIcon();
     // Gives a presenter that appears what the item shows now.
     void catchUp(StatusItemPresenting& presenter) const;
@@ -73,6 +81,12 @@ private:
     std::unique_ptr<StatusItemPresenting> m_fallback;
     QDBusServiceWatcher* m_watcherWatcher = nullptr;
     QTimer m_fallbackTimer;
+    // Runs from the registration with a watcher that passes items on to applets until one of
+    // them reads the menu.
+    QTimer m_appletTimer;
+    bool m_menuRead = false;
+    // Whether the fallback stands in beside a watcher, for want of an applet.
+    bool m_fallbackForApplets = false;
     // What the fallback shows when it appears.
     std::optional<MenuModel> m_menu;
     std::vector<TitleRun> m_runs;

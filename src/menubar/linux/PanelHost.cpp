@@ -18,8 +18,10 @@ PanelHost PanelHost::ofProgram(std::string_view program)
     // which Cinnamon's and the XApp applets show status-notifier items.
     static constexpr std::array<std::pair<std::string_view, PanelHost>, 8> known{{
         {"gnome-shell", {.drawsLabels = true, .tintsSymbolicIcons = true}},
-        {"ayatana-indicator-application-service", {.drawsLabels = true, .needsIconName = true}},
-        {"indicator-application-service", {.drawsLabels = true, .needsIconName = true}},
+        {"ayatana-indicator-application-service",
+         {.drawsLabels = true, .needsIconName = true, .passesItemsToApplets = true}},
+        {"indicator-application-service",
+         {.drawsLabels = true, .needsIconName = true, .passesItemsToApplets = true}},
         {"kded5", {.tintsSymbolicIcons = true}},
         {"kded6", {.tintsSymbolicIcons = true}},
         {"plasmashell", {.tintsSymbolicIcons = true}},

@@ -24,6 +24,10 @@ struct PanelHost {
     // Passes status-notifier items on to the XApp status applets, which show Nimbrel's own XApp
     // status icon as well: registering with it would show the item twice.
     bool bridgesToXAppApplets = false;
+    // Draws nothing itself: passes items on to the indicator applets on the panels, each of which
+    // reads an item's menu as it takes the item. An item whose menu no applet has read is on no
+    // panel (the Ayatana service runs in a session whose panel has no indicator applet).
+    bool passesItemsToApplets = false;
 
     // `program` is the watcher owner's program file, with or without its folder.
     static PanelHost ofProgram(std::string_view program);

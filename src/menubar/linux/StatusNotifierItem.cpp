@@ -127,6 +127,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection connection,
         return;
     }
     m_menu = std::make_unique<DBusMenuExporter>(m_connection, menuPath);
+    m_menu->setLayoutReadHandler([this] { Q_EMIT menuRead(); });
     m_export = new StatusNotifierItemExport(this, QDBusObjectPath(menuPath),
                                             [this](QPoint at) { openOwnMenu(at); });
     publish();
@@ -259,6 +260,7 @@ void StatusNotifierItem::registerWithWatcher()
         pending->deleteLater();
         if (!pending->isError()) {
             m_watched = true;
+            Q_EMIT takenByWatcher();
             // A title that came while the registration was on its way.
             if (paintIfUnpainted()) {
                 sendIconSignal();

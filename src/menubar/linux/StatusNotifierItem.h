@@ -81,6 +81,12 @@ public:
     // The text label hosts are given: the title, or nothing while the speed is painted.
     QString label() const;
 
+Q_SIGNALS:
+    // A watcher took the item's registration; host() is the panel behind it.
+    void takenByWatcher();
+    // A host read the item's menu, as one does that shows the item.
+    void menuRead();
+
 private Q_SLOTS:
     // On a new watcher or a new host: registers again, with its retries counted from nought.
     void registerAfresh();

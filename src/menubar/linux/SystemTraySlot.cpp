@@ -272,8 +272,8 @@ SystemTraySlot::SystemTraySlot()
     dock();
     if (!m_window) {
         qCWarning(AppLogger::menuBar())
-            << "Neither a status-notifier watcher nor a system tray is running; the panel shows "
-               "no item until one starts.";
+            << "No system tray is running to stand in for a status-notifier host; the panel "
+               "shows no item until one starts.";
     }
 }
 

@@ -17,6 +17,8 @@
 #include <QDBusPendingCall>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 using namespace nimbrel;
@@ -111,6 +113,44 @@ TEST_F(LinuxStatusItemTest, APanelRestartDoesNotFlashTheTray)
     panelStarts();
     runEventLoopFor(200ms);
     EXPECT_EQ(tray->created, 0);
+}
+
+// The Ayatana indicator service is the watcher in every session where an indicator applet is
+// installed, and draws nothing itself: while no applet on a panel takes the item, the tray
+// stands in; an applet that comes later takes over.
+TEST_F(LinuxStatusItemTest, TheTrayStandsInWhileNoIndicatorAppletTakesTheItem)
+{
+    const QString program = QStringLiteral(
+        "/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service");
+    if (!QFileInfo(program).isExecutable()) {
+        GTEST_SKIP() << "the Ayatana indicator service is not installed";
+    }
+    QProcess service;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address());
+    service.setProcessEnvironment(environment);
+    service.start(program, {});
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return application.interface()->isServiceRegistered(watcher).value(); }, 10s));
+    item = std::make_unique<LinuxStatusItem>(
+        application, [log = tray] { return std::make_unique<FakeStatusItem>(log); }, 50ms, 300ms);
+    item->setMenu(MenuBarMenuBuilder::buildMenu({}, {}, {}));
+    item->setTitle({}, "↓ 1 KB/s");
+    ASSERT_TRUE(runEventLoopUntil([&] { return tray->created == 1; }, 5s))
+        << "the service took the item, and no applet did";
+    EXPECT_EQ(tray->plainText, "↓ 1 KB/s");
+
+    // An applet reads the item's menu as it takes the item onto its panel.
+    QDBusMessage layout = QDBusMessage::createMethodCall(
+        application.baseService(), QStringLiteral("/MenuBar"),
+        QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+    layout << 0 << -1 << QStringList();
+    panel.asyncCall(layout);
+    ASSERT_TRUE(runEventLoopUntil([&] { return tray->destroyed == 1; }, 5s));
+    runEventLoopFor(500ms);
+    EXPECT_EQ(tray->created, 1) << "the tray icon came back beside the applet's item";
+    service.kill();
+    service.waitForFinished();
 }
 
 } // namespace

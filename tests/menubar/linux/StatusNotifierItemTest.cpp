@@ -462,7 +462,7 @@ TEST(PanelHost, IsKnownByTheWatchersProgram)
     for (const Case& c : std::initializer_list<Case>{
              {"/usr/bin/gnome-shell", {.drawsLabels = true, .tintsSymbolicIcons = true}},
              {"/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service",
-              {.drawsLabels = true, .needsIconName = true}},
+              {.drawsLabels = true, .needsIconName = true, .passesItemsToApplets = true}},
              {"kded5", {.tintsSymbolicIcons = true}},
              {"/usr/bin/plasmashell", {.tintsSymbolicIcons = true}},
              {"lxqt-panel", {.needsIconName = true, .leavesTheMenuToTheItem = true}},

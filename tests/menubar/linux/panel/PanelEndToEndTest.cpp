@@ -17,6 +17,9 @@
 //              the watcher, draws icons only and loads them by name;
 //   budgie     Budgie's panel with its indicator applet, on the Ayatana watcher, and its XEmbed
 //              tray beside it, which must stay empty;
+//   budgie-tray  Budgie's panel with its XEmbed tray and no indicator applet, while the Ayatana
+//              service runs as the watcher (as it does in a session where an applet is
+//              installed): no applet takes the item, and Nimbrel paints it into the tray;
 //   i3bar      i3 with its bar, whose XEmbed tray gives small square slots (17 px here), into
 //              which Nimbrel paints its own icon;
 //   trayer     a plain XEmbed system tray and no watcher, so Nimbrel shows its tray-icon
@@ -80,6 +83,9 @@ struct Host {
     // A module of Plasma 6's kded to load once it runs: the watcher, which a Plasma session's
     // start-up asks for and a bare kded6 does not load.
     QString kdedModule{};
+    // How much longer than a host's first look the item takes to appear: the time Nimbrel gives
+    // a watcher's applets to take it before the tray stands in.
+    std::chrono::seconds itemDelay{0};
 };
 
 Host host()
@@ -147,6 +153,14 @@ Host host()
         return {.commands = {{indicatorService}, {QStringLiteral("budgie-panel")}},
                 .windowName = QStringLiteral("budgie-panel"),
                 .logsNoCriticals = true};
+    }
+    if (name == QStringLiteral("budgie-tray")) {
+        return {.commands = {{indicatorService}, {QStringLiteral("budgie-panel")}},
+                .windowName = QStringLiteral("budgie-panel"),
+                .isXEmbedTray = true,
+                .drawsLabel = false,
+                .logsNoCriticals = true,
+                .itemDelay = 10s};
     }
     if (name == QStringLiteral("i3bar")) {
         // The bar's right half, where its tray is; i3 frames the bar in a window of its own,
@@ -298,7 +312,7 @@ protected:
         // Hosts fade new items in and lay them out in steps: the item counts once it has stayed
         // in place for a second.
         ASSERT_TRUE(restsFor(
-            4, [&] { return itemOnScreen(); }, 15s))
+            4, [&] { return itemOnScreen(); }, 15s + host().itemDelay))
             << "the item never appeared in the host's window at (" << strip.x() << ", " << strip.y()
             << "); " << windowsShown();
         if (host().drawsLabel && host().hasWatcher) {
@@ -488,7 +502,7 @@ TEST_F(PanelEndToEndTest, ShowsTheTitleAndItsMenu)
                            "[KMGT]B/s$"));
         EXPECT_TRUE(titleForm.match(label).hasMatch()) << label.toStdString();
         EXPECT_EQ(label.size(), QStringLiteral("↓ 888.88 MB/s    ↑ 888.88 MB/s").size());
-    } else if (host().hasWatcher) {
+    } else if (host().hasWatcher && !host().isXEmbedTray) {
         // The speed is painted into the icon instead.
         EXPECT_TRUE(property(service, itemPath, itemInterface, QStringLiteral("XAyatanaLabel"))
                         .toString()

@@ -5,16 +5,16 @@
 # dbus-run-session with a temporary XDG_CONFIG_HOME (for xfce and mate, a one-panel configuration
 # with the indicator plugin or applet; for xfce-tray, with Xfce's own status tray plugin; for
 # gnome, the AppIndicator extension turned on; for budgie, a bottom panel with the indicator applet
-# and the XEmbed tray; for i3bar, i3 with one bar and its tray). The test program starts the host's
-# processes and Nimbrel.
+# and the XEmbed tray, and for budgie-tray the tray alone beside the Ayatana service; for i3bar,
+# i3 with one bar and its tray). The test program starts the host's processes and Nimbrel.
 #
 # gnome-extension, stock GNOME Shell with Nimbrel's own extension (from the folders that
 # NIMBREL_GNOME_EXTENSION_MODULES and NIMBREL_GNOME_EXTENSION_LEGACY name) and not the
 # AppIndicator one; kde-widget, Plasma 6 with Nimbrel's own widget (from the folder that
 # NIMBREL_PLASMA_WIDGET names) among the user's widgets.
 # Usage: panel-end-to-end.sh <xfce|xfce-tray|mate|gnome|gnome-extension|kde|kde-widget|lxqt|
-#                             cinnamon|budgie|i3bar|trayer>
-#        <test program> <nimbrel program>
+#                             cinnamon|budgie|budgie-tray|i3bar|trayer>
+#        <test program> <nimbrel program> [the test program's arguments]
 # With NIMBREL_PANEL_SCREENSHOT=<file.png> the test keeps a screenshot of the screen with the
 # item, and with NIMBREL_PANEL_MENU_SCREENSHOT=<file.png> one with its menu open; on a tray,
 # NIMBREL_PANEL_TOOLTIP_SCREENSHOT=<file.png> keeps one with the item's tooltip.
@@ -73,6 +73,10 @@ case "$host" in
         [ -f /usr/lib/budgie-desktop/plugins/appindicator-applet/AppIndicatorApplet.plugin ] \
             || missing+=("Budgie's indicator applet")
         ;;
+    budgie-tray)
+        tools+=(budgie-panel dbus-daemon)
+        [ -x "$indicator_service" ] || missing+=("$indicator_service")
+        ;;
     i3bar) tools+=(i3 i3bar) ;;
     trayer) tools+=(trayer) ;;
     *) echo "unknown host $host" >&2; exit 2 ;;
@@ -122,12 +126,16 @@ if [ "$host" = kde-widget ]; then
     mkdir -p "$scratch/data/plasma/plasmoids"
     cp -r "$NIMBREL_PLASMA_WIDGET" "$scratch/data/plasma/plasmoids/"
 fi
+if [ "$host" = budgie-tray ]; then
+    sed -i "s/^applets=\['indicators', 'tray'\]/applets=['tray']/" \
+        "$scratch/config/glib-2.0/settings/keyfile"
+fi
 mkdir -p "$scratch/config/i3"
 cp "$here/i3.config" "$scratch/config/i3/config"
 
 screen=800x360x24
 if [ "$host" = gnome ] || [ "$host" = gnome-extension ] || [ "$host" = cinnamon ] ||
-    [ "$host" = budgie ]; then
+    [ "$host" = budgie ] || [ "$host" = budgie-tray ]; then
     # GNOME Shell, Cinnamon and Budgie's panel want a system bus. They lay out their panels for a
     # screen of a common size, and draw with Mesa's software renderer.
     screen=1024x600x24
@@ -158,4 +166,4 @@ export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 GSETTINGS_BACKEND=keyfile
 export NIMBREL_PROGRAM="$nimbrel_program" NIMBREL_INDICATOR_SERVICE="$indicator_service"
 export NIMBREL_PANEL_HOST="$host"
 unset DBUS_SESSION_BUS_ADDRESS
-dbus-run-session -- "$test_program"
+dbus-run-session -- "$test_program" "${@:4}"
