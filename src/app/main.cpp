@@ -5,8 +5,10 @@
 #include "AppDelegate.h"
 #include "ApplicationCoordinator.h"
 #include "CommandLine.h"
+#include "NoPanelNotice.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
+#include "SystemActionNotifier.h"
 #include "base/AppLogger.h"
 #include "base/InstalledIcon.h"
 #include "menubar/linux/PanelTitleService.h"
@@ -143,6 +145,12 @@ int runPanel(int argc, char** argv, const CommandLine& line)
         qCWarning(AppLogger::lifecycle())
             << "Could not export the panel's title on the session bus";
     }
+    // A word to the user where no panel shows the speed.
+    SystemActionNotifier notifier;
+    NoPanelNotice noPanel([&] { return delegate.menuBarManager()->isOnAPanel(); },
+                          *delegate.settingsManager(), notifier,
+                          NoPanelNotice::remedyForThisSession());
+    noPanel.start();
     if (line.activity) {
         delegate.showActivityWindow();
     }

@@ -37,6 +37,11 @@ public:
     // the panel shows the speed once; it comes back when no widget shows it any more.
     void setShownElsewhere(bool shown);
     bool isShownElsewhere() const { return m_shownElsewhere; }
+    // Whether the speed is on a panel: through a widget of the desktop's own, or the status item.
+    bool isOnAPanel() const
+    {
+        return m_shownElsewhere || (m_statusItem && m_statusItem->isOnAPanel());
+    }
 
     void handleSettingsAction();
     void handleActivityAction();

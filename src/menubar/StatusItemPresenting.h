@@ -31,6 +31,8 @@ public:
     // The last seconds to draw faintly behind a painted speed, or none; set before the title it
     // goes with, which the manager sends again when only the graph changed.
     virtual void setIconGraph(const IconGraph& /*graph*/) {}
+    // Whether a panel shows the item, as far as the item can tell; one that cannot tell says so.
+    virtual bool isOnAPanel() const { return true; }
 };
 
 } // namespace nimbrel

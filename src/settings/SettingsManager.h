@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PanelNotice.h"
 #include "SettingsTab.h"
 #include "WindowHolder.h"
 #include "base/FollowedProperty.h"
@@ -52,6 +53,19 @@ public:
         std::nullopt, [this](const std::optional<DocumentationDocument>& document) {
             Q_EMIT viewingDocumentChanged(document);
         }};
+    // What the window says at its top while no panel shows the speed; set by the one who finds
+    // that out, which also says what its button does (`onPanelNoticeAction`).
+    ObservableProperty<std::optional<PanelNotice>> panelNotice{
+        std::nullopt, [this](const std::optional<PanelNotice>& notice) {
+            Q_EMIT panelNoticeChanged(notice);
+        }};
+    std::function<void()> onPanelNoticeAction;
+    void takePanelNoticeAction()
+    {
+        if (onPanelNoticeAction) {
+            onPanelNoticeAction();
+        }
+    }
 
     const std::shared_ptr<LoginItemManager>& loginItemManager() const { return m_loginItemManager; }
     // Why the latest save of the preferences failed, as the coordinator published it; absent
@@ -115,6 +129,7 @@ Q_SIGNALS:
     void preferencesChanged(const nimbrel::AppPreferences& preferences);
     void selectedTabChanged(nimbrel::SettingsTab tab);
     void viewingDocumentChanged(const std::optional<nimbrel::DocumentationDocument>& document);
+    void panelNoticeChanged(const std::optional<nimbrel::PanelNotice>& notice);
     // The coordinator published a new state (sent after it stored it).
     void publishedStateChanged();
 

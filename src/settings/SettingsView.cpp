@@ -4,6 +4,7 @@
 
 #include "AboutView.h"
 #include "DocumentationPage.h"
+#include "PanelNoticeBanner.h"
 #include "PreferencesPage.h"
 #include "SettingsManager.h"
 #include "SettingsTabBar.h"
@@ -67,6 +68,7 @@ SettingsView::SettingsView(SettingsManager& manager, QWidget* parent)
     auto* stack = new QVBoxLayout(m_tabs);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
+    stack->addWidget(new PanelNoticeBanner(manager));
     auto* tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(20, 12, 20, 8);
     m_tabBar = new SettingsTabBar;

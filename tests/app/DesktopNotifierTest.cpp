@@ -7,17 +7,16 @@
 #include "app/SystemDesktopNotifier.h"
 #include "preferences/InMemoryPreferencesStore.h"
 #include "support/AsyncTesting.h"
+#include "support/NotificationServer.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SessionBus.h"
 #include "support/Snapshots.h"
 #include "support/TemporaryDirectory.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 using namespace nimbrel;
+using nimbrel::testing::NotificationServer;
 using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::runTask;
 using nimbrel::testing::ScopedEnvironment;
@@ -35,16 +34,6 @@ std::optional<bool> notifyAndWait(DesktopNotifying& notifier, const std::string&
     notifier.notify("Nimbrel", body, [&](bool delivered) { outcome = delivered; });
     runEventLoopUntil([&] { return outcome.has_value(); }, std::chrono::seconds(10));
     return outcome;
-}
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(5000) || process.exitCode() != 0) {
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // The system notifier, telling the test when every notification asked for has been answered.
@@ -75,75 +64,11 @@ protected:
         }
     }
 
-    // dunst on a display of its own; false (with the reason as a skip) when it cannot run here.
-    bool startServer()
-    {
-        for (const char* program : {"Xvfb", "dunst", "dunstctl"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
-                reason = std::string(program) + " is missing (Debian: xvfb, dunst)";
-                return false;
-            }
-        }
-        display.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!display.waitForReadyRead(10000)) {
-            reason = "Xvfb did not start";
-            return false;
-        }
-        const QByteArray number = display.readAllStandardOutput().trimmed();
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"),
-                           QStringLiteral(":") + QString::fromLatin1(number));
-        // Its own defaults, whatever the machine's user configured.
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                           QString::fromStdString(configuration.path().string()));
-        server.setProcessEnvironment(environment);
-        server.start(QStringLiteral("dunst"), {});
-        const bool answering = runEventLoopUntil(
-            [] { return !run(QStringLiteral("dunstctl"), {QStringLiteral("count")}).isEmpty(); },
-            std::chrono::seconds(10));
-        if (!answering) {
-            reason = "dunst did not answer on the bus";
-        }
-        return answering;
-    }
-
-    // Every notification the server was given: it keeps those that were closed.
-    std::vector<std::pair<std::string, std::string>> received()
-    {
-        run(QStringLiteral("dunstctl"), {QStringLiteral("close-all")});
-        std::vector<std::pair<std::string, std::string>> notifications;
-        const auto history = nlohmann::json::parse(
-            run(QStringLiteral("dunstctl"), {QStringLiteral("history")}).toStdString(), nullptr,
-            false);
-        if (history.is_discarded()) {
-            return notifications;
-        }
-        for (const auto& entry : history.at("data").at(0)) {
-            notifications.emplace_back(entry.at("summary").at("data").get<std::string>(),
-                                       entry.at("body").at("data").get<std::string>());
-        }
-        return notifications;
-    }
-
-    void TearDown() override
-    {
-        for (QProcess* process : {&server, &display}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                process->waitForFinished(5000);
-            }
-        }
-    }
-
     // No server the test did not start: dunst's package installs one the bus would start.
     SessionBus bus{SessionBus::Activation::none};
     ScopedEnvironment address{"DBUS_SESSION_BUS_ADDRESS",
                               bus.address() ? bus.address()->c_str() : nullptr};
-    TemporaryDirectory configuration;
-    QProcess display;
-    QProcess server;
-    std::string reason;
+    NotificationServer server;
 };
 
 } // namespace
@@ -158,8 +83,8 @@ TEST_F(DesktopNotifierTest, WithoutAServerNothingIsShownAndTheCallerHearsSo)
 // gives none; 100 % gives its own.
 TEST_F(DesktopNotifierTest, EachThresholdIsShownOnceAlsoAcrossARestart)
 {
-    if (!startServer()) {
-        GTEST_SKIP() << reason;
+    if (!server.start()) {
+        GTEST_SKIP() << server.unavailableReason();
     }
     const TemporaryDirectory data;
     AppPreferences chosen;
@@ -193,13 +118,13 @@ TEST_F(DesktopNotifierTest, EachThresholdIsShownOnceAlsoAcrossARestart)
     runCoordinator({0, 500'000'000, 800'000'000, 850'000'000, 900'000'000});
     const std::vector<std::pair<std::string, std::string>> first{
         {"Nimbrel", "You have used 800 MB of your 1 GB this month"}};
-    EXPECT_EQ(received(), first);
+    EXPECT_EQ(server.received(), first);
 
     runCoordinator({920'000'000, 950'000'000});
-    EXPECT_EQ(received(), first) << "the restart warned again";
+    EXPECT_EQ(server.received(), first) << "the restart warned again";
 
     runCoordinator({990'000'000, 1'000'000'000, 1'200'000'000});
-    const auto all = received();
+    const auto all = server.received();
     ASSERT_EQ(all.size(), 2u);
     // The newest first.
     EXPECT_EQ(all[0].second, "You have used 1 GB of your 1 GB this month");

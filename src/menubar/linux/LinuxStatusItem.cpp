@@ -157,6 +157,16 @@ void LinuxStatusItem::showFallback()
     catchUp(*m_fallback);
 }
 
+bool LinuxStatusItem::isOnAPanel() const
+{
+    if ((m_xappStatusIcon && m_xappStatusIcon->isShown()) ||
+        (m_fallback && m_fallback->isOnAPanel())) {
+        return true;
+    }
+    return m_statusNotifierItem->isWatched() &&
+           (!m_statusNotifierItem->host().passesItemsToApplets || m_menuRead);
+}
+
 void LinuxStatusItem::catchUp(StatusItemPresenting& presenter) const
 {
     presenter.setPresentation(m_presentation);

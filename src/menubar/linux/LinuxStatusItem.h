@@ -34,8 +34,9 @@ public:
     using FallbackFactory = std::function<std::unique_ptr<StatusItemPresenting>()>;
     static constexpr std::chrono::milliseconds defaultFallbackDelay{2000};
     // How long a watcher that passes items on to indicator applets is given for one of them to
-    // take the item (read its menu) before the tray stands in.
-    static constexpr std::chrono::milliseconds defaultAppletWait{10000};
+    // take the item (read its menu) before the tray stands in: short of the 10 s after which the
+    // user is told that nothing shows the item.
+    static constexpr std::chrono::milliseconds defaultAppletWait{8000};
 
     explicit LinuxStatusItem(QDBusConnection connection = QDBusConnection::sessionBus(),
                              FallbackFactory fallback = {},
@@ -54,6 +55,9 @@ public:
     void setToolTip(const std::string& toolTip) override;
     void setPresentation(PanelPresentation presentation) override;
     void setIconGraph(const IconGraph& graph) override;
+    // Shown by an XApp applet, by a watcher's panel (by one of its applets, for a watcher that
+    // passes items on), or in a tray.
+    bool isOnAPanel() const override;
 
     StatusNotifierItem* statusNotifierItem() const { return m_statusNotifierItem.get(); }
     // While an XApp status applet is on the bus.

@@ -52,6 +52,8 @@ public:
 
     // Whether the item and its menu are on the bus.
     bool isExported() const { return m_exported; }
+    // Whether a watcher took the item's registration, and has not left since.
+    bool isWatched() const { return m_watched; }
     QString serviceName() const { return m_serviceName; }
     // What the item registers with the watcher: its object path, the way the hosts' own library
     // (libayatana-appindicator) registers, which every watcher resolves from the caller.

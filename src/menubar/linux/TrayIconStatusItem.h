@@ -39,6 +39,8 @@ public:
     void setIconGraph(const IconGraph& graph) override { m_iconGraph = graph; }
 
     QMenu* menu() const { return m_menu.get(); }
+    // While a tray holds the slot.
+    bool isOnAPanel() const override { return m_slot && !m_slot->size().isEmpty(); }
 
 private:
     void paint();

@@ -4,7 +4,8 @@
 // a stock GNOME Shell (no AppIndicator extension), and its Plasma 6 widget in Plasma's panel, on
 // X, under the X server, session bus and settings that panel-end-to-end.sh provides for the host
 // "gnome-extension" or "kde-widget": the title in the panel, its place, its menu with the
-// pointer, and the speed shown once beside the desktop's status-notifier host.
+// pointer, the speed shown once beside the desktop's status-notifier host, and a word to the user
+// where nothing shows it.
 #include "DesktopControls.h"
 #include "LoopbackFlow.h"
 #include "ScreenDriver.h"
@@ -368,6 +369,58 @@ TEST_F(TitleWidgetEndToEndTest, InstallingFromTheBuildShowsTheTitle)
     const auto title = start();
     ASSERT_TRUE(title) << "no title after installing; the installer said: " << said;
     EXPECT_GE(title->width(), 100);
+}
+
+// Stock GNOME Shell with Nimbrel's extension off shows no status icons. GNOME Shell, the
+// notification server here, is told once in the login, with the action that turns the extension
+// on, and the settings window opens at the first start, with the steps at its top.
+TEST_F(TitleWidgetEndToEndTest, WhereNothingShowsTheSpeedTheUserIsToldOnce)
+{
+    if (qEnvironmentVariable("NIMBREL_PANEL_HOST") == QStringLiteral("kde-widget")) {
+        GTEST_SKIP() << "Plasma's system tray shows the status item wherever the widget is not";
+    }
+    ASSERT_TRUE(host().showWidget(false));
+    QProcess monitor;
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--session"),
+                   // To the server's name: GNOME Shell 48 passes each on within itself, to
+                   // a connection of its own.
+                   QStringLiteral("type='method_call',destination='org.freedesktop.Notifications',"
+                                  "interface='org.freedesktop.Notifications',member='Notify'")});
+    ASSERT_TRUE(monitor.waitForStarted(5000));
+    QByteArray seen;
+    const auto told = [&] {
+        seen += monitor.readAllStandardOutput();
+        return seen.count("Nimbrel is running, but this desktop shows no status icons.");
+    };
+    nimbrel.setProcessChannelMode(QProcess::MergedChannels);
+    nimbrel.start(qEnvironmentVariable("NIMBREL_PROGRAM"), {});
+    ASSERT_TRUE(runEventLoopUntil([&] { return told() > 0; }, 30s))
+        << "no notification; Nimbrel wrote: " << nimbrel.readAll().toStdString();
+    EXPECT_GT(seen.count("Show in the top bar"), 0) << seen.toStdString();
+    EXPECT_TRUE(runEventLoopUntil(
+        [] { return ScreenDriver::windowShown(QStringLiteral("Nimbrel Settings")); }, 10s))
+        << "the first start on such a desktop opened no settings window";
+    if (const QString file = qEnvironmentVariable("NIMBREL_PANEL_NOTICE_SCREENSHOT");
+        !file.isEmpty()) {
+        runEventLoopFor(1s);
+        ScreenDriver::grab(screen()).save(file);
+    }
+    runEventLoopFor(3s);
+    EXPECT_EQ(told(), 1) << seen.toStdString();
+
+    // Started again in the same login: nothing more.
+    nimbrel.terminate();
+    ASSERT_TRUE(runEventLoopUntil([&] { return nimbrel.state() == QProcess::NotRunning; }, 10s));
+    nimbrel.start(qEnvironmentVariable("NIMBREL_PROGRAM"), {});
+    ASSERT_TRUE(nimbrel.waitForStarted(5000));
+    runEventLoopFor(15s);
+    EXPECT_EQ(told(), 1) << "told again in the same login";
+    EXPECT_FALSE(ScreenDriver::windowShown(QStringLiteral("Nimbrel Settings")))
+        << "the settings window opened again";
+    monitor.kill();
+    monitor.waitForFinished();
+    EXPECT_TRUE(host().showWidget(true));
 }
 
 } // namespace

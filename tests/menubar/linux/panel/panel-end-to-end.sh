@@ -120,6 +120,8 @@ if [ "$host" = gnome-extension ]; then
         "$scratch/config/glib-2.0/settings/keyfile"
     # As a GNOME session sets it.
     export XDG_CURRENT_DESKTOP=GNOME
+    # Notifications shown as they come, as on a desktop, for the one Nimbrel sends.
+    sed -i "s/^show-banners=.*/show-banners=true/" "$scratch/config/glib-2.0/settings/keyfile"
 fi
 if [ "$host" = kde-widget ]; then
     # Where a user's own widgets go; the test adds it to the panel.
