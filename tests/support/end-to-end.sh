@@ -69,6 +69,16 @@ start_empty_system_bus() {
 # veth_namespaces INSIDE PEER NETWORK: two network namespaces joined by a veth pair, veth0 in
 # INSIDE with NETWORK.1/24 and veth1 in PEER with NETWORK.2/24 (NETWORK such as "10.9.0"), and
 # INSIDE's default route leading over it. The caller deletes the namespaces.
+# already_told_of_no_panel DATA RUNTIME: Nimbrel, with DATA as its XDG_DATA_HOME and RUNTIME as
+# its XDG_RUNTIME_DIR, has already said in this login that nothing shows its speed, and opened its
+# settings window for it once: for tests of its windows, which run no panel, and where the window
+# opening by itself would come in the way.
+already_told_of_no_panel() {
+    mkdir -p "$1/nimbrel" "$2/nimbrel"
+    echo 1 > "$1/nimbrel/showed-no-panel"
+    echo 1 > "$2/nimbrel/said-no-panel"
+}
+
 veth_namespaces() {
     ip netns add "$1"
     ip netns add "$2"

@@ -99,6 +99,8 @@ DESKTOP
 done
 mkdir -p "$scratch/home" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
+already_told_of_no_panel "$scratch/data" "$scratch/runtime"
+chown -R nobody "$scratch/data/nimbrel" "$scratch/runtime/nimbrel"
 chown nobody "$scratch/config" "$scratch/data" "$scratch/home" "$scratch/runtime"
 
 if [ "$mode" = window ]; then

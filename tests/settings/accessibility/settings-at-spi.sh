@@ -73,6 +73,7 @@ cd "$scratch"
 export DISPLAY=":$display" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
 export XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_DATA_HOME="$scratch/data"
+already_told_of_no_panel "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb NIMBREL_PROGRAM="$nimbrel_program" HERE="$here" SCRATCH="$scratch"
 # As root, in a mount namespace of its own, so that the check can make the preferences' folder
 # read-only for a while (root writes through permissions, not through a read-only mount).
