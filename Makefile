@@ -69,7 +69,8 @@ package:
 	@ls $(PACKAGE_DIR)/nimbrel_*.deb
 
 bench:
-	@scripts/install-deps $(LISTS) scripts/debian-packages-test.txt scripts/debian-packages-bench.txt
+	@scripts/install-deps $(LISTS) scripts/debian-packages-test.txt scripts/debian-packages-panels.txt \
+		scripts/debian-packages-bench.txt
 	cmake -S . -B $(BENCH_DIR) $(CMAKE_OPTIONS) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BENCH_DIR)/benchmarks/*_benchmark; do echo "== $$b"; "$$b" || exit 1; done
@@ -77,6 +78,7 @@ bench:
 	benchmarks/process-cost.sh $(BENCH_DIR)
 	benchmarks/settings-memory.sh $(BENCH_DIR)/src/app/nimbrel
 	benchmarks/settings-memory.sh $(BENCH_DIR)/src/app/nimbrel activity
+	benchmarks/desktop-cost.sh $(BENCH_DIR)
 
 # Under libFuzzer with ASan and UBSan, FUZZ_SECONDS each: the markdown parser (seeded with the
 # offline documents), the netlink readers (seeded with kernel replies) and the preferences file
