@@ -109,14 +109,16 @@ QImage stillPictureAtRate(std::size_t bytesPerSecond, const std::function<QImage
         return {};
     }
     runEventLoopFor(3s);
-    // Between two of Nimbrel's once-a-second updates, not in the middle of one.
+    // Between two of Nimbrel's once-a-second updates, not in the middle of one: three grabs
+    // alike, half a second apart at most. Plasma 5's tray on Wayland passes through a frame of
+    // its own once a second while the speed holds, so four in a row never come there.
     QImage picture;
     int same = 0;
     const bool still = runEventLoopUntil(
         [&] {
             const QImage before = std::exchange(picture, grab());
             same = !picture.isNull() && picture == before ? same + 1 : 0;
-            if (same >= 3) {
+            if (same >= 2) {
                 return true;
             }
             runEventLoopFor(250ms);
