@@ -4,13 +4,13 @@
 
 #include "CompactTitleIcon.h"
 #include "IconFiles.h"
+#include "LibDBusSignal.h"
 #include "PopupMenu.h"
 #include "base/FileContents.h"
 #include "base/InstalledIcon.h"
 #include "menubar/AppIcon.h"
 
 #include <algorithm>
-#include <dbus/dbus.h>
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -533,20 +533,12 @@ bool StatusNotifierItem::isOwnFile(const QString& name) const
 // cannot, Qt D-Bus sends it, from the object's own thread, the only one it relays signals from.
 bool StatusNotifierItem::sendSignal(const char* member, std::initializer_list<const char*> texts)
 {
-    auto* connection = static_cast<DBusConnection*>(m_connection.internalPointer());
-    DBusMessage* signal =
-        connection ? dbus_message_new_signal(itemObjectPath, itemInterfaceName, member) : nullptr;
-    if (!signal) {
-        return false;
-    }
-    bool appended = true;
-    for (const char* text : texts) {
-        appended = appended &&
-                   dbus_message_append_args(signal, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
-    }
-    const bool sent = appended && dbus_connection_send(connection, signal, nullptr);
-    dbus_message_unref(signal);
-    return sent;
+    return LibDBusSignal::send(
+        m_connection, itemObjectPath, itemInterfaceName, member, [&](DBusMessageIter* arguments) {
+            return std::all_of(texts.begin(), texts.end(), [&](const char* text) {
+                return LibDBusSignal::appendText(arguments, text);
+            });
+        });
 }
 
 void StatusNotifierItem::sendLabelSignal()
