@@ -45,7 +45,11 @@ pids+=($!)
 start_empty_system_bus "$scratch/system_bus"
 pids+=("$system_bus_pid")
 
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+# cpu_ns PID: the CPU time of all its threads so far, in nanoseconds (0 once it is gone).
+cpu_ns() {
+    { cat /proc/"$1"/task/*/schedstat 2> /dev/null || true; } |
+        awk '{ s += $1 } END { printf "%d", s }'
+}
 
 # desktop NAME: a HOME, runtime folder, X server and session bus of its own for NAME; sets
 # `home_of[NAME]`, `display_of[NAME]` and `bus_of[NAME]`, `bus_pid_of[NAME]`.
@@ -58,24 +62,35 @@ desktop() {
         "$home/config/glib-2.0/settings/keyfile"
     start_xvfb_on_free_display 1024x600x24 "$home/xvfb.log"
     pids+=("$xvfb_pid")
-    local address pid
-    read -r address pid < <("${inside[@]}" dbus-daemon --session --fork --print-address=1 \
+    home_of[$1]=$home display_of[$1]=$display
+    # The bus starts the services it activates (Plasma's activity manager) in its own
+    # environment: that of the desktop, as a session's start-up gives it.
+    local address pid session
+    session_of "$1"
+    read -r address pid < <("${session[@]}" dbus-daemon --session --fork --print-address=1 \
         --print-pid=1 | paste -s -d ' ')
     pids+=("$pid")
-    home_of[$1]=$home display_of[$1]=$display bus_of[$1]=$address bus_pid_of[$1]=$pid
+    bus_of[$1]=$address bus_pid_of[$1]=$pid
+}
+
+# session_of NAME: in `session`, the command that runs what follows it in the namespace, in the
+# environment of NAME's session.
+session_of() {
+    local home=${home_of[$1]}
+    session=("${inside[@]}" env -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config"
+        XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime"
+        DISPLAY="${display_of[$1]}" GSETTINGS_BACKEND=keyfile LIBGL_ALWAYS_SOFTWARE=1
+        QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 XDG_SESSION_TYPE=x11 "${extra_env[@]}")
 }
 
 # in NAME COMMAND...: COMMAND in NAME's session, in the namespace, started in the background;
 # its pid in `started`.
 in_desktop() {
-    local name=$1
+    local name=$1 session
     shift
-    local home=${home_of[$name]}
-    "${inside[@]}" env -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" \
-        XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
-        DISPLAY="${display_of[$name]}" DBUS_SESSION_BUS_ADDRESS="${bus_of[$name]}" \
-        GSETTINGS_BACKEND=keyfile LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 \
-        XDG_SESSION_TYPE=x11 "${extra_env[@]}" "$@" > "$home/$(basename "$1").log" 2>&1 &
+    session_of "$name"
+    "${session[@]}" DBUS_SESSION_BUS_ADDRESS="${bus_of[$name]}" "$@" \
+        > "${home_of[$name]}/$(basename "$1").log" 2>&1 &
     started=$!
     pids+=("$started")
 }
@@ -120,6 +135,13 @@ call() {
         > /dev/null 2>&1
 }
 
+# owner_pid NAME BUS_NAME: the pid of the process that owns BUS_NAME on NAME's session bus.
+owner_pid() {
+    "${inside[@]}" env DBUS_SESSION_BUS_ADDRESS="${bus_of[$1]}" gdbus call --session \
+        --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.GetConnectionUnixProcessID "$2" | sed 's/.*uint32 \([0-9]*\).*/\1/'
+}
+
 # until_answered ARGS...: `call ARGS...` every half second until it succeeds (30 s at most).
 until_answered() {
     for _ in $(seq 60); do
@@ -147,6 +169,7 @@ gnome_pair() {
     shell_major=$(gnome-shell --version | grep -o '[0-9][0-9]*' | head -n1)
     extension=$build/gnome-shell/modules/nimbrel@quorvane.com
     [ "$shell_major" -lt 45 ] && extension=$build/gnome-shell/legacy/nimbrel@quorvane.com
+    extra_env=(XDG_CURRENT_DESKTOP=GNOME)
     desktop gnome-appindicator
     desktop gnome-own
     mkdir -p "${home_of[gnome-own]}/data/gnome-shell/extensions"
@@ -155,7 +178,6 @@ gnome_pair() {
         "${home_of[gnome-own]}/config/glib-2.0/settings/keyfile"
     local name shells=()
     panels=()
-    extra_env=(XDG_CURRENT_DESKTOP=GNOME)
     # Started one after the other, in the order ORDER names (default the AppIndicator route
     # first); the measurement is of both at once.
     local order=(gnome-appindicator gnome-own)
@@ -175,23 +197,22 @@ gnome_pair() {
 
 # Plasma 6: the tray's painted icon against Nimbrel's own widget in the panel, side by side.
 plasma_pair() {
+    extra_env=(XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=6)
     desktop plasma-tray
     desktop plasma-own
     mkdir -p "${home_of[plasma-own]}/data/plasma/plasmoids"
     cp -r "$build/plasma/com.quorvane.nimbrel" "${home_of[plasma-own]}/data/plasma/plasmoids/"
     local name services=() shells=()
     panels=()
-    extra_env=(XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=6)
     for name in plasma-tray plasma-own; do
-        in_desktop "$name" kded6
-        services+=("$started")
         in_desktop "$name" plasmashell --no-respawn
         shells+=("$started")
     done
     for name in plasma-tray plasma-own; do
-        # The watcher, which a Plasma session's start-up has kded load.
+        # The watcher, which a Plasma session's start-up has kded load; the bus starts kded.
         until_answered "$name" --dest org.kde.kded6 --object-path /kded \
             --method org.kde.kded6.loadModule statusnotifierwatcher
+        services+=("$(owner_pid "$name" org.kde.kded6)")
         until_answered "$name" --dest org.kde.plasmashell --object-path /PlasmaShell \
             --method org.kde.PlasmaShell.evaluateScript "print(1)"
     done
