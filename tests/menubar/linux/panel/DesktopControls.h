@@ -11,6 +11,9 @@ namespace nimbrel::testing::desktop {
 
 // Turns a GNOME Shell extension on or off, as the Extensions application does.
 bool setGnomeExtension(const QString& uuid, bool enabled);
+// Whether GNOME Shell shows its overview, as its own property says; nothing while the shell does
+// not answer.
+std::optional<bool> gnomeOverviewShown();
 // Runs a script in plasmashell, as its desktop scripting console does; what it printed, or
 // nothing while the shell does not answer.
 std::optional<QString> plasmaScript(const QString& script);

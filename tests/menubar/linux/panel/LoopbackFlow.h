@@ -32,8 +32,9 @@ private:
 };
 
 // What `grab` shows while a flow of `bytesPerSecond` runs: after a few seconds for the rate to
-// settle, the first picture that stays the same over four grabs a quarter of a second apart; a
-// null image when none does within 15 s. `whileFlowing` runs then, before the flow stops (to save a screenshot of it).
+// settle, the first picture that stays the same over three grabs a quarter of a second apart; a
+// null image when none does within 15 s. `whileFlowing` runs then, before the flow stops (to save a
+// screenshot of it).
 QImage stillPictureAtRate(std::size_t bytesPerSecond, const std::function<QImage()>& grab,
                           const std::function<void()>& whileFlowing = {});
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScreenDriver.h"
 
+#include "MutterScreen.h"
 #include "support/AsyncTesting.h"
 
 #include <chrono>
@@ -83,6 +84,9 @@ std::optional<ScreenDriver::Window> ScreenDriver::widestWindowNamed(const QStrin
 
 QImage ScreenDriver::grab(const QRect& area)
 {
+    if (MutterScreen::inUse()) {
+        return MutterScreen::grab(area);
+    }
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
         .toImage()
@@ -173,6 +177,9 @@ bool xdotool(const QStringList& arguments)
 bool ScreenDriver::parkPointer()
 {
     const QPoint away = awayFrom(QGuiApplication::primaryScreen()->geometry().center());
+    if (MutterScreen::inUse()) {
+        return MutterScreen::movePointer(away);
+    }
     // Without --sync, which waits for ever when the pointer is there already.
     return xdotool(
         {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
@@ -184,9 +191,6 @@ bool ScreenDriver::click(const QPoint& point, int button)
     // take a click on a widget created under a pointer that has not moved since as no click at
     // all, and Qt 6.8's menus one that came after fewer than seven motions over the menu.
     const QPoint away = awayFrom(point);
-    QStringList arguments{QStringLiteral("mousemove"), QString::number(away.x()),
-                          QString::number(away.y()), QStringLiteral("sleep"),
-                          QStringLiteral("0.1")};
     // From there to 16 pixels short of the point (within the entry it lands on, as entries are
     // wider), then the rest in small steps.
     const QPoint approach(point.x() + (away.x() < point.x() ? -16 : 16), point.y());
@@ -194,6 +198,20 @@ bool ScreenDriver::click(const QPoint& point, int button)
     for (int step = 1; step < 8; ++step) {
         path.append(approach + (point - approach) * step / 8);
     }
+    if (MutterScreen::inUse()) {
+        path.prepend(away);
+        path.append(point);
+        for (const QPoint& on : path) {
+            if (!MutterScreen::movePointer(on)) {
+                return false;
+            }
+            runEventLoopFor(on == away ? 100ms : 20ms);
+        }
+        return MutterScreen::click(button);
+    }
+    QStringList arguments{QStringLiteral("mousemove"), QString::number(away.x()),
+                          QString::number(away.y()), QStringLiteral("sleep"),
+                          QStringLiteral("0.1")};
     for (const QPoint& on : path) {
         arguments << QStringLiteral("mousemove") << QString::number(on.x())
                   << QString::number(on.y()) << QStringLiteral("sleep") << QStringLiteral("0.02");
@@ -202,6 +220,14 @@ bool ScreenDriver::click(const QPoint& point, int button)
               << QString::number(point.x()) << QString::number(point.y()) << QStringLiteral("click")
               << QString::number(button);
     return xdotool(arguments);
+}
+
+bool ScreenDriver::pressEscape()
+{
+    if (MutterScreen::inUse()) {
+        return MutterScreen::pressKey(0xff1b);
+    }
+    return xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
 }
 
 namespace {
@@ -254,6 +280,9 @@ std::optional<QRect> ScreenDriver::hoverForNewWindow(const QPoint& point)
 
 bool ScreenDriver::windowShown(const QString& title)
 {
+    if (MutterScreen::inUse()) {
+        return MutterScreen::windowTitles().contains(title);
+    }
     return run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
         .contains(QLatin1Char('"') + title + QLatin1Char('"'));
 }

@@ -15,6 +15,8 @@ namespace nimbrel::testing {
 // The X server as a user meets it: what is on the screen, and the pointer. Windows are found with
 // xwininfo, the pointer is moved and clicked with xdotool (real input events through XTEST, so
 // the hosts cannot tell them from a user's), and the screen is read through Qt's xcb platform.
+// On GNOME Shell's headless Wayland screen, the screen, the pointer and the windows' titles are
+// MutterScreen's (the window ids and classes are X's alone).
 class ScreenDriver {
 public:
     struct Window {
@@ -51,6 +53,8 @@ public:
     }
 
     static bool click(const QPoint& point, int button);
+    // Presses and releases Escape (to leave GNOME Shell's overview, as a user does).
+    static bool pressEscape();
     // Moves the pointer off the panels, so that no tooltip or highlight covers what is there.
     static bool parkPointer();
     // Clicks `point` and waits for a window that was not on the screen before (a menu).

@@ -3,12 +3,14 @@
 // Nimbrel's own widgets of the desktop, which show the title as text: its GNOME Shell extension in
 // a stock GNOME Shell (no AppIndicator extension), and its Plasma 6 widget in Plasma's panel, on
 // X, under the X server, session bus and settings that panel-end-to-end.sh provides for the host
-// "gnome-extension" or "kde-widget": the title in the panel, its place, its menu with the
+// "gnome-extension" or "kde-widget", and the extension on GNOME Shell's headless Wayland screen
+// that gnome-wayland-end-to-end.sh provides: the title in the panel, its place, its menu with the
 // pointer, the speed shown once beside the desktop's status-notifier host, and a word to the user
 // where nothing shows it.
 #include "DesktopControls.h"
 #include "LoopbackFlow.h"
 #include "ScreenDriver.h"
+#include "TitleWidgetHosts.h"
 #include "WatcherQueries.h"
 #include "support/AsyncTesting.h"
 
@@ -33,6 +35,7 @@ using namespace std::chrono_literals;
 using nimbrel::testing::runEventLoopFor;
 using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::ScreenDriver;
+using nimbrel::testing::titleWidgetHost;
 using namespace nimbrel::testing::desktop;
 using namespace nimbrel::testing::watcher;
 
@@ -58,88 +61,11 @@ int pixelsOfHue(const QImage& image, QColor colour)
     return near;
 }
 
-const QString ownExtension = QStringLiteral("nimbrel@quorvane.com");
-const QString appIndicatorExtension = QStringLiteral("ubuntu-appindicators@ubuntu.com");
-const QString plasmaWidget = QStringLiteral("com.quorvane.nimbrel");
-
-// Adds Nimbrel's widget to the panel, as "Add Widgets…" does, or takes it away.
-bool showPlasmaWidget(bool shown)
-{
-    const QString script =
-        shown ? QStringLiteral("print(panels()[0].addWidget('%1') ? 'added' : '')")
-              : QStringLiteral("panels()[0].widgets('%1').forEach(w => w.remove()); "
-                               "print('removed')");
-    const auto printed = plasmaScript(script.arg(plasmaWidget));
-    return printed && !printed->trimmed().isEmpty();
-}
-
-// What differs between the two desktops: how each starts, where the title comes, and how a
-// user turns Nimbrel's widget on and off and brings in the desktop's status-notifier host.
-struct Host {
-    QList<QStringList> commands;
-    // Where the title comes, clear of what changes by itself (clocks).
-    QRect area;
-    bool menuBelow = true;
-    // A menu of its own window (Plasma's), or one the shell draws (GNOME's).
-    bool menuIsWindow = false;
-    // Once the desktop runs: Nimbrel's widget in its place.
-    std::function<bool()> prepare;
-    std::function<bool(bool)> showWidget;
-    std::function<bool(bool)> showStatusNotifierHost;
-};
-
-const Host& host()
-{
-    static const Host gnome{
-        .commands = {{QStringLiteral("gnome-shell"), QStringLiteral("--x11")}},
-        // The right of the top bar, where extensions add their items: clear of the clock in the
-        // middle, short of the system menu.
-        .area = {screen().width() * 3 / 5, 0, screen().width() * 2 / 5 - 44, 30},
-        .menuBelow = true,
-        // The script turned the extension on in the private settings.
-        .prepare = [] { return true; },
-        .showWidget = [](bool shown) { return setGnomeExtension(ownExtension, shown); },
-        .showStatusNotifierHost =
-            [](bool shown) {
-                return setGnomeExtension(appIndicatorExtension, shown);
-            }};
-    static const Host plasma{
-        .commands = {{QStringLiteral("kded6")},
-                     {QStringLiteral("plasmashell"), QStringLiteral("--no-respawn")}},
-        // The panel along the bottom, right of the task manager, clear of its top edge, where
-        // the shadows of menus fall. Its clock goes, as it changes by itself.
-        .area = {screen().width() / 2, screen().height() - 40, screen().width() / 2, 40},
-        .menuBelow = false,
-        .menuIsWindow = true,
-        .prepare =
-            [] {
-                // The watcher, which a Plasma session's start-up has kded load.
-                if (!loadKdedModule(QStringLiteral("statusnotifierwatcher")) ||
-                    !runEventLoopUntil([] { return plasmaScript(QStringLiteral("1")).has_value(); },
-                                       30s)) {
-                    return false;
-                }
-                return plasmaScript(
-                           QStringLiteral("panels()[0].widgets('org.kde.plasma.digitalclock')"
-                                          ".forEach(w => w.remove())"))
-                           .has_value() &&
-                       showPlasmaWidget(true);
-            },
-        .showWidget = showPlasmaWidget,
-        // Plasma's system tray is the host, always there.
-        .showStatusNotifierHost =
-            [](bool) {
-                return true;
-            }};
-    return qEnvironmentVariable("NIMBREL_PANEL_HOST") == QStringLiteral("kde-widget") ? plasma
-                                                                                      : gnome;
-}
-
 class TitleWidgetEndToEndTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        for (const QStringList& command : host().commands) {
+        for (const QStringList& command : titleWidgetHost().commands) {
             auto* process = new QProcess;
             process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             process->setStandardOutputFile(QProcess::nullDevice());
@@ -147,7 +73,8 @@ protected:
             ASSERT_TRUE(process->waitForStarted(5000)) << command.front().toStdString();
             shell.append(process);
         }
-        ASSERT_TRUE(host().prepare()) << "the desktop never answered, or took no widget of ours";
+        ASSERT_TRUE(titleWidgetHost().prepare())
+            << "the desktop never answered, or took no widget of ours";
     }
 
     static void TearDownTestSuite()
@@ -169,7 +96,7 @@ protected:
             ASSERT_EQ(process->state(), QProcess::Running) << "the desktop ended";
         }
         ASSERT_TRUE(ScreenDriver::parkPointer());
-        area = host().area;
+        area = titleWidgetHost().area;
         // Taken once, after the desktop's start-up has drawn everything: the panel with the
         // widget and without Nimbrel, where the widget shows nothing.
         if (empty.isNull()) {
@@ -215,9 +142,10 @@ protected:
     {
         // Below a top bar, above a panel along the bottom.
         const QRect menuArea =
-            host().menuBelow ? QRect(0, area.bottom() + 2, screen().width(), screen().height() / 2)
-                             : QRect(0, 0, screen().width(), area.top() - 20);
-        const auto menu = host().menuIsWindow
+            titleWidgetHost().menuBelow
+                ? QRect(0, area.bottom() + 2, screen().width(), screen().height() / 2)
+                : QRect(0, 0, screen().width(), area.top() - 20);
+        const auto menu = titleWidgetHost().menuIsWindow
                               ? ScreenDriver::clickForNewWindow(title.center(), 1)
                               : ScreenDriver::clickForNewContent(title.center(), 1, menuArea);
         EXPECT_TRUE(menu) << "no menu opened on a click at (" << title.center().x() << ", "
@@ -323,7 +251,7 @@ TEST_F(TitleWidgetEndToEndTest, QuitFromTheTitlesMenuEndsTheProgram)
 // title, and comes back when the widget is taken away.
 TEST_F(TitleWidgetEndToEndTest, BesideAStatusNotifierHostTheSpeedShowsOnce)
 {
-    ASSERT_TRUE(host().showStatusNotifierHost(true));
+    ASSERT_TRUE(titleWidgetHost().showStatusNotifierHost(true));
     ASSERT_TRUE(runEventLoopUntil([] { return watcherRuns(); }, 10s))
         << "no status-notifier watcher took its name";
     ASSERT_TRUE(start());
@@ -333,12 +261,12 @@ TEST_F(TitleWidgetEndToEndTest, BesideAStatusNotifierHostTheSpeedShowsOnce)
                               << registeredItems().join(QStringLiteral(", ")).toStdString()
                               << "; Nimbrel wrote: " << nimbrel.readAll().toStdString();
 
-    ASSERT_TRUE(host().showWidget(false));
+    ASSERT_TRUE(titleWidgetHost().showWidget(false));
     EXPECT_TRUE(runEventLoopUntil([&] { return itemOf(pid).has_value(); }, 10s))
         << "the status item did not come back when the widget was taken away";
     // As a user would, some time later: the host has set the item up by then.
     runEventLoopFor(3s);
-    ASSERT_TRUE(host().showWidget(true));
+    ASSERT_TRUE(titleWidgetHost().showWidget(true));
     EXPECT_TRUE(runEventLoopUntil([&] { return !itemOf(pid).has_value(); }, 10s))
         << "the status item stayed when the widget came back: "
         << registeredItems().join(QStringLiteral(", ")).toStdString()
@@ -346,14 +274,14 @@ TEST_F(TitleWidgetEndToEndTest, BesideAStatusNotifierHostTheSpeedShowsOnce)
 
     nimbrel.terminate();
     EXPECT_TRUE(runEventLoopUntil([&] { return nimbrel.state() == QProcess::NotRunning; }, 10s));
-    EXPECT_TRUE(host().showStatusNotifierHost(false));
+    EXPECT_TRUE(titleWidgetHost().showStatusNotifierHost(false));
 }
 
 // Run from a build folder, `nimbrel --install-panel-widget` puts the build's widget among the
 // user's and turns it on, as the user agreed: the title then shows.
 TEST_F(TitleWidgetEndToEndTest, InstallingFromTheBuildShowsTheTitle)
 {
-    ASSERT_TRUE(host().showWidget(false));
+    ASSERT_TRUE(titleWidgetHost().showWidget(false));
     const QString data = qEnvironmentVariable("XDG_DATA_HOME");
     ASSERT_TRUE(QDir(data + QStringLiteral("/gnome-shell/extensions")).removeRecursively());
     ASSERT_TRUE(QDir(data + QStringLiteral("/plasma/plasmoids")).removeRecursively());
@@ -379,7 +307,7 @@ TEST_F(TitleWidgetEndToEndTest, WhereNothingShowsTheSpeedTheUserIsToldOnce)
     if (qEnvironmentVariable("NIMBREL_PANEL_HOST") == QStringLiteral("kde-widget")) {
         GTEST_SKIP() << "Plasma's system tray shows the status item wherever the widget is not";
     }
-    ASSERT_TRUE(host().showWidget(false));
+    ASSERT_TRUE(titleWidgetHost().showWidget(false));
     QProcess monitor;
     monitor.start(QStringLiteral("dbus-monitor"),
                   {QStringLiteral("--session"),
@@ -403,8 +331,13 @@ TEST_F(TitleWidgetEndToEndTest, WhereNothingShowsTheSpeedTheUserIsToldOnce)
         << "the first start on such a desktop opened no settings window";
     if (const QString file = qEnvironmentVariable("NIMBREL_PANEL_NOTICE_SCREENSHOT");
         !file.isEmpty()) {
+        // Where GNOME Shell lists its notifications: the menu under the clock (its banners come
+        // one at a time, and the shell's own may stand in front).
+        const QRect belowTheBar(0, 32, screen().width(), screen().height() - 32);
+        ScreenDriver::clickForNewContent({screen().width() / 2, 15}, 1, belowTheBar);
         runEventLoopFor(1s);
         ScreenDriver::grab(screen()).save(file);
+        ScreenDriver::pressEscape();
     }
     runEventLoopFor(3s);
     EXPECT_EQ(told(), 1) << seen.toStdString();
@@ -420,7 +353,7 @@ TEST_F(TitleWidgetEndToEndTest, WhereNothingShowsTheSpeedTheUserIsToldOnce)
         << "the settings window opened again";
     monitor.kill();
     monitor.waitForFinished();
-    EXPECT_TRUE(host().showWidget(true));
+    EXPECT_TRUE(titleWidgetHost().showWidget(true));
 }
 
 } // namespace
@@ -428,7 +361,8 @@ TEST_F(TitleWidgetEndToEndTest, WhereNothingShowsTheSpeedTheUserIsToldOnce)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    // The test reads the screen through Qt's xcb platform, as the script sets it.
+    // The test reads the screen through Qt's xcb platform, as the script sets it, or on GNOME
+    // Shell's headless screen through the shell, connected as its Wayland client.
     QGuiApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }
