@@ -7,7 +7,6 @@
 // that gnome-wayland-end-to-end.sh provides: the title in the panel, its place, its menu with the
 // pointer, the speed shown once beside the desktop's status-notifier host, and a word to the user
 // where nothing shows it.
-#include "DesktopControls.h"
 #include "LoopbackFlow.h"
 #include "ScreenDriver.h"
 #include "TitleWidgetHosts.h"
@@ -17,14 +16,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <signal.h>
 
 #include <QColor>
 #include <QDBusConnection>
-#include <QDBusMessage>
+#include <QDBusConnectionInterface>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -36,7 +35,6 @@ using nimbrel::testing::runEventLoopFor;
 using nimbrel::testing::runEventLoopUntil;
 using nimbrel::testing::ScreenDriver;
 using nimbrel::testing::titleWidgetHost;
-using namespace nimbrel::testing::desktop;
 using namespace nimbrel::testing::watcher;
 
 namespace {
@@ -297,6 +295,36 @@ TEST_F(TitleWidgetEndToEndTest, InstallingFromTheBuildShowsTheTitle)
     const auto title = start();
     ASSERT_TRUE(title) << "no title after installing; the installer said: " << said;
     EXPECT_GE(title->width(), 100);
+}
+
+// Installed (its D-Bus service known to the session bus), Nimbrel is started by the extension
+// as the extension comes on; the extension follows it when it ends and starts again.
+TEST_F(TitleWidgetEndToEndTest, TheExtensionStartsAnInstalledNimbrelAndFollowsIt)
+{
+    if (qEnvironmentVariable("NIMBREL_PANEL_HOST") == QStringLiteral("kde-widget")) {
+        GTEST_SKIP() << "Plasma starts Nimbrel from its autostart entry, not from the widget";
+    }
+    const QString services =
+        qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/dbus-1/services");
+    ASSERT_TRUE(QDir().mkpath(services));
+    QFile service(services + QStringLiteral("/com.quorvane.Nimbrel.service"));
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+    service.write("[D-BUS Service]\nName=com.quorvane.Nimbrel\nExec=" +
+                  qEnvironmentVariable("NIMBREL_PROGRAM").toUtf8() + "\n");
+    service.close();
+    ASSERT_TRUE(titleWidgetHost().showWidget(false));
+    ASSERT_TRUE(titleWidgetHost().showWidget(true));
+    EXPECT_TRUE(runEventLoopUntil([&] { return titleNow().has_value(); }, 20s))
+        << "no title: the extension did not start Nimbrel";
+    ASSERT_TRUE(service.remove());
+    // Ended as by a crash, the one the bus started (not the test's child), then started again.
+    const uint pid = QDBusConnection::sessionBus().interface()->servicePid(
+        QStringLiteral("com.quorvane.Nimbrel"));
+    ASSERT_NE(pid, 0u);
+    ::kill(pid_t(pid), SIGKILL);
+    EXPECT_TRUE(runEventLoopUntil([&] { return !titleNow(); }, 10s))
+        << "the title stayed after Nimbrel ended";
+    EXPECT_TRUE(start()) << "the title did not come back with Nimbrel";
 }
 
 // Stock GNOME Shell with Nimbrel's extension off shows no status icons. GNOME Shell, the
