@@ -5,8 +5,10 @@
 #include "base/SetAside.h"
 #include "base/XdgBaseDirectories.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -199,6 +201,34 @@ QString uniqueConnectionName()
     return QStringLiteral("nimbrel-usage-%1").arg(++next);
 }
 
+std::optional<std::string> commit(QSqlDatabase& database)
+{
+    if (!database.commit()) {
+        std::string reason = describe(database.lastError());
+        database.rollback();
+        return reason;
+    }
+    return std::nullopt;
+}
+
+// The day from which old rows are judged: `today`, or the day after the newest stored day before
+// it when that is earlier; nothing when no day before today is stored (nothing is old then).
+std::optional<LocalDate> pruningDay(QSqlDatabase& database, LocalDate today)
+{
+    QSqlQuery newest(database);
+    newest.prepare(QStringLiteral("SELECT MAX(period) FROM days WHERE period < ?"));
+    newest.addBindValue(text(today.key()));
+    if (!newest.exec() || !newest.next() || newest.value(0).isNull()) {
+        return std::nullopt;
+    }
+    LocalDate stored;
+    if (std::sscanf(newest.value(0).toString().toLatin1().constData(), "%d-%d-%d", &stored.year,
+                    &stored.month, &stored.day) != 3) {
+        return std::nullopt;
+    }
+    return std::min(today, stored.nextDay());
+}
+
 } // namespace
 
 std::filesystem::path UsageDatabase::standardPath()
@@ -295,8 +325,16 @@ std::optional<std::string> UsageDatabase::record(const UsageBatch& batch, LocalD
             return fail(mark);
         }
     }
-    const LocalDate oldestHour = today.daysBefore(hourDays);
-    const LocalDate oldestDay{today.year - historyYears, today.month, std::min(today.day, 28)};
+    // What is old is judged from the newest day stored before today, a day past it at most, not
+    // from the clock alone: a clock that jumps years ahead (a dead RTC battery, a wrong time
+    // server) must not take the history with it. What its minutes record stays under their dates.
+    const auto reference = pruningDay(database, today);
+    if (!reference) {
+        return commit(database);
+    }
+    const LocalDate oldestHour = reference->daysBefore(hourDays);
+    const LocalDate oldestDay{reference->year - historyYears, reference->month,
+                              std::min(reference->day, 28)};
     const std::pair<const char*, std::string> cutoffs[] = {{"hours", oldestHour.key()},
                                                            {"days", oldestDay.key()},
                                                            {"months", oldestDay.monthKey()},
@@ -309,12 +347,7 @@ std::optional<std::string> UsageDatabase::record(const UsageBatch& batch, LocalD
             return fail(prune);
         }
     }
-    if (!database.commit()) {
-        std::string reason = describe(database.lastError());
-        database.rollback();
-        return reason;
-    }
-    return std::nullopt;
+    return commit(database);
 }
 
 std::optional<std::string> UsageDatabase::forgetHistory()
@@ -331,12 +364,7 @@ std::optional<std::string> UsageDatabase::forgetHistory()
             return reason;
         }
     }
-    if (!database.commit()) {
-        std::string reason = describe(database.lastError());
-        database.rollback();
-        return reason;
-    }
-    return std::nullopt;
+    return commit(database);
 }
 
 std::set<int> UsageDatabase::allowanceWarnings(const LocalDate& monthStart,

@@ -113,16 +113,50 @@ TEST_F(UsageDatabaseTest, WhatIsOlderThanIsKeptGoes)
     old.hours[{"2027-01-01T10", "eth0"}] = {3, 3};
     old.hours[{"2027-01-02T10", "eth0"}] = {4, 4};
     ASSERT_EQ(database->record(old, {2027, 1, 1}), std::nullopt);
-    // 90 days after 2 January.
+    // 90 days after 2 January, the day after the last one recorded.
+    UsageBatch yesterday;
+    yesterday.hours[{"2027-04-01T10", "eth0"}] = {6, 6};
+    ASSERT_EQ(database->record(yesterday, {2027, 4, 1}), std::nullopt);
     ASSERT_EQ(database->record({}, {2027, 4, 2}), std::nullopt);
 
-    EXPECT_EQ(database->hours("0000", "9999"),
-              (std::vector<UsageRow>{{"2027-01-02T10", "", {4, 4}}}));
+    EXPECT_EQ(
+        database->hours("0000", "9999"),
+        (std::vector<UsageRow>{{"2027-01-02T10", "", {4, 4}}, {"2027-04-01T10", "", {6, 6}}}));
     EXPECT_EQ(database->days("0000", "9999"), (std::vector<UsageRow>{{"2017-04-02", "", {2, 2}},
                                                                      {"2027-01-01", "", {3, 3}},
-                                                                     {"2027-01-02", "", {4, 4}}}));
+                                                                     {"2027-01-02", "", {4, 4}},
+                                                                     {"2027-04-01", "", {6, 6}}}));
     EXPECT_EQ(database->months("0000", "9999"),
-              (std::vector<UsageRow>{{"2017-04", "", {7, 7}}, {"2027-01", "", {7, 7}}}));
+              (std::vector<UsageRow>{
+                  {"2017-04", "", {7, 7}}, {"2027-01", "", {7, 7}}, {"2027-04", "", {6, 6}}}));
+}
+
+// A clock that jumps eleven years ahead for a few minutes (a dead RTC battery, a wrong time
+// server) takes nothing of the history: what is old is judged from the newest day stored before
+// the clock's today, never more than a day past it. What the minutes recorded stays under their
+// dates, and once the clock is right again the history goes on as it was.
+TEST_F(UsageDatabaseTest, AClockThatJumpsAheadDeletesNoHistory)
+{
+    auto database = open();
+    ASSERT_NE(database, nullptr) << error;
+    UsageBatch history;
+    for (LocalDate day{2026, 12, 23}; day <= LocalDate{2027, 2, 1}; day = day.nextDay()) {
+        history.hours[{day.key() + "T12", "wlp2s0"}] = {1'000'000'000, 1'000};
+    }
+    ASSERT_EQ(database->record(history, {2027, 2, 1}), std::nullopt);
+    for (int minute = 0; minute < 2; ++minute) {
+        UsageBatch wrong;
+        wrong.hours[{"2038-02-01T12", "wlp2s0"}] = {5, 5};
+        ASSERT_EQ(database->record(wrong, {2038, 2, 1}), std::nullopt);
+    }
+    UsageBatch right;
+    right.hours[{"2027-02-01T12", "wlp2s0"}] = {7, 7};
+    ASSERT_EQ(database->record(right, {2027, 2, 1}), std::nullopt);
+
+    EXPECT_EQ(database->days("2026-01-01", "2027-12-31").size(), 41u);
+    EXPECT_EQ(database->total({2027, 2, 1}, {2027, 2, 1}), (ByteCounts{1'000'000'007, 1'007}));
+    EXPECT_EQ(database->hours("2026-12-23T00", "2026-12-23T23").size(), 1u);
+    EXPECT_EQ(database->total({2038, 2, 1}, {2038, 2, 1}), (ByteCounts{10, 10}));
 }
 
 // A year of traffic every hour on two interfaces, written a day at a time: what is kept stays
