@@ -2,43 +2,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UsageDatabase.h"
 
+#include "UsageDatabaseFile.h"
 #include "base/SetAside.h"
 #include "base/XdgBaseDirectories.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 #include <QVariant>
 
 namespace nimbrel {
 
+using namespace usagefile;
+
 namespace {
-
-constexpr const char* driver = "QSQLITE";
-constexpr int schemaVersion = 2;
-
-// SQLite's own codes for a file that is no database, or a damaged one: those are set aside.
-// Others (busy, locked, read-only, full) may pass.
-bool isUnusableFile(const QSqlError& error)
-{
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("26") || code == QLatin1String("11");
-}
-
-std::string describe(const QSqlError& error)
-{
-    return error.text().toStdString();
-}
 
 QString text(const std::string& value)
 {
@@ -54,151 +35,6 @@ QVariant integer(std::uint64_t value)
 std::uint64_t unsignedInteger(const QVariant& value)
 {
     return static_cast<std::uint64_t>(value.toLongLong());
-}
-
-bool run(QSqlDatabase& database, const char* statement, QSqlError& error)
-{
-    QSqlQuery query(database);
-    if (!query.exec(QString::fromLatin1(statement))) {
-        error = query.lastError();
-        return false;
-    }
-    return true;
-}
-
-// Creates the file, readable and writable by its owner alone, and its folder, private too; an
-// existing file is made so. `readOnly` tells of a file that is there but cannot be written.
-bool prepareFile(const std::filesystem::path& file, std::string& error, bool& readOnly)
-{
-    readOnly = false;
-    std::error_code failure;
-    const auto folder = file.parent_path();
-    std::filesystem::create_directories(folder.parent_path(), failure);
-    if (!failure && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        failure = std::error_code(errno, std::generic_category());
-    }
-    if (failure) {
-        error = "Cannot create " + file.parent_path().string() + ": " + failure.message();
-        return false;
-    }
-    const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (descriptor < 0) {
-        // Read-only places can still be read.
-        if ((errno == EROFS || errno == EACCES) && ::access(file.c_str(), R_OK) == 0) {
-            readOnly = true;
-            return true;
-        }
-        error = "Cannot open " + file.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && (status.st_mode & 077) != 0) {
-        (void)::fchmod(descriptor, 0600);
-    }
-    ::close(descriptor);
-    return true;
-}
-
-enum class Opening { opened, unusable, failed };
-
-Opening openConnection(const QString& connection, const std::filesystem::path& file,
-                       std::chrono::milliseconds lockWait, bool readOnly, std::string& error)
-{
-    QSqlDatabase database = QSqlDatabase::addDatabase(QString::fromLatin1(driver), connection);
-    if (readOnly) {
-        // A write-ahead log's readers share an index beside the file, which cannot be made
-        // where nothing can be written. Nobody can change a file that this process cannot (it
-        // is its owner's alone), so it is read as it stands, without the index.
-        database.setDatabaseName(QUrl::fromLocalFile(QString::fromStdString(file.string()))
-                                     .toString(QUrl::FullyEncoded) +
-                                 QStringLiteral("?immutable=1"));
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-    } else {
-        database.setDatabaseName(QString::fromStdString(file.string()));
-        // The recorder writes once a minute; a reader that meets its lock waits a moment for it.
-        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
-                                       .arg(static_cast<qlonglong>(lockWait.count())));
-    }
-    if (!database.open()) {
-        error = describe(database.lastError());
-        return isUnusableFile(database.lastError()) ? Opening::unusable : Opening::failed;
-    }
-    QSqlQuery check(database);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()) {
-        error = describe(check.lastError());
-        return isUnusableFile(check.lastError()) ? Opening::unusable : Opening::failed;
-    }
-    if (check.value(0).toString() != QLatin1String("ok")) {
-        error = "it is damaged (" + check.value(0).toString().toStdString() + ")";
-        return Opening::unusable;
-    }
-    check.finish();
-    QSqlError failure;
-    // A write-ahead log, flushed to disk at its checkpoints rather than at every write: the
-    // write once a minute then costs the recorder one append, and readers never wait for it. A
-    // power cut may lose the latest writes but never damages the file; what they held is
-    // credited again from the counters, since their marks went with them. A read-only file keeps
-    // its journal as it is.
-    (void)run(database, "PRAGMA journal_mode = WAL", failure);
-    (void)run(database, "PRAGMA synchronous = NORMAL", failure);
-    static constexpr const char* schema[] = {
-        "CREATE TABLE IF NOT EXISTS hours (period TEXT NOT NULL, interface TEXT NOT NULL, "
-        "download INTEGER NOT NULL, upload INTEGER NOT NULL, PRIMARY KEY (period, interface)) "
-        "WITHOUT ROWID",
-        "CREATE TABLE IF NOT EXISTS days (period TEXT NOT NULL, interface TEXT NOT NULL, "
-        "download INTEGER NOT NULL, upload INTEGER NOT NULL, PRIMARY KEY (period, interface)) "
-        "WITHOUT ROWID",
-        "CREATE TABLE IF NOT EXISTS months (period TEXT NOT NULL, interface TEXT NOT NULL, "
-        "download INTEGER NOT NULL, upload INTEGER NOT NULL, PRIMARY KEY (period, interface)) "
-        "WITHOUT ROWID",
-        "CREATE TABLE IF NOT EXISTS marks (interface TEXT PRIMARY KEY NOT NULL, boot TEXT NOT "
-        "NULL, interfaceIndex INTEGER NOT NULL, download INTEGER NOT NULL, upload INTEGER NOT "
-        "NULL, monotonic INTEGER NOT NULL) WITHOUT ROWID",
-        // Added in version 2: the allowance warnings given, by the day their month began.
-        "CREATE TABLE IF NOT EXISTS warnings (period TEXT NOT NULL, allowance INTEGER NOT NULL, "
-        "percent INTEGER NOT NULL, PRIMARY KEY (period, allowance, percent)) WITHOUT ROWID",
-    };
-    QSqlQuery version(database);
-    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
-        error = describe(version.lastError());
-        return Opening::failed;
-    }
-    const int stored = version.value(0).toInt();
-    version.finish();
-    if (stored > schemaVersion) {
-        error = "it was written by a newer Nimbrel (version " + std::to_string(stored) + ")";
-        return Opening::failed;
-    }
-    if (stored < schemaVersion) {
-        // A reader on a read-only file needs none of this, and fails here only if the tables are
-        // missing, which its readings then say.
-        bool created = database.transaction();
-        for (const char* statement : schema) {
-            created = created && run(database, statement, failure);
-        }
-        created = created &&
-                  run(database, ("PRAGMA user_version = " + std::to_string(schemaVersion)).c_str(),
-                      failure);
-        if (!created || !database.commit()) {
-            database.rollback();
-        }
-    }
-    return Opening::opened;
-}
-
-void closeConnection(const QString& connection)
-{
-    {
-        QSqlDatabase database = QSqlDatabase::database(connection, false);
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-}
-
-QString uniqueConnectionName()
-{
-    static std::atomic<int> next{0};
-    return QStringLiteral("nimbrel-usage-%1").arg(++next);
 }
 
 std::optional<std::string> commit(QSqlDatabase& database)

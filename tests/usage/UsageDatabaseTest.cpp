@@ -7,7 +7,9 @@
 #include "support/TemporaryDirectory.h"
 #include "support/TextFiles.h"
 
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QSqlDatabase>
@@ -43,6 +45,25 @@ protected:
         return count;
     }
 };
+
+// Makes `file` an SQLite file of these statements, as another program (or a newer Nimbrel) would.
+void makeSqliteFile(const std::filesystem::path& file, const std::vector<QString>& statements)
+{
+    std::filesystem::create_directories(file.parent_path());
+    {
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(QString::fromStdString(file.string()));
+        ASSERT_TRUE(other.open());
+        QSqlQuery query(other);
+        for (const QString& statement : statements) {
+            ASSERT_TRUE(query.exec(statement)) << statement.toStdString();
+        }
+        query.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
 
 UsageBatch traffic()
 {
@@ -258,4 +279,85 @@ TEST_F(UsageDatabaseTest, AFirstVersionFileGainsTheWarningsAndKeepsItsTotals)
     EXPECT_TRUE(database->allowanceWarnings({2027, 2, 1}, 60'000'000'000).empty());
     EXPECT_EQ(database->forgetHistory(), std::nullopt);
     EXPECT_TRUE(database->allowanceWarnings({2027, 2, 1}, 50'000'000'000).empty());
+}
+
+// Files that are not a usage database of Nimbrel's are never changed: another program's (which
+// may have a table named as ours) is set aside whole and a new one started; a newer Nimbrel's is
+// left as it is, journal and all, and not used.
+TEST_F(UsageDatabaseTest, AFileThatIsNotOursIsNeverChanged)
+{
+    const QString ourTables =
+        QStringLiteral("CREATE TABLE hours (period TEXT NOT NULL, interface TEXT NOT NULL, "
+                       "download INTEGER NOT NULL, upload INTEGER NOT NULL, PRIMARY KEY (period, "
+                       "interface)) WITHOUT ROWID");
+    const struct {
+        const char* what;
+        std::vector<QString> statements;
+        bool setAside;
+    } cases[] = {
+        {"another program's, with a table named hours",
+         {QStringLiteral("CREATE TABLE hours (id INTEGER PRIMARY KEY, label TEXT)"),
+          QStringLiteral("INSERT INTO hours VALUES (1, 'theirs')")},
+         true},
+        {"ours in its version, with a table of another program's",
+         {ourTables, QStringLiteral("CREATE TABLE photos (id INTEGER)"),
+          QStringLiteral("PRAGMA user_version = 1")},
+         true},
+        {"a newer Nimbrel's", {ourTables, QStringLiteral("PRAGMA user_version = 9")}, false},
+    };
+    for (const auto& [what, statements, setAsideWhole] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(file.parent_path());
+        makeSqliteFile(file, statements);
+        const std::string before = nimbrel::testing::readText(file);
+        {
+            auto database = open();
+            if (setAsideWhole) {
+                ASSERT_NE(database, nullptr) << error;
+                EXPECT_NE(warning.find("it is not a usage database of Nimbrel's"),
+                          std::string::npos)
+                    << warning;
+                EXPECT_EQ(database->record(traffic(), {2027, 2, 1}), std::nullopt);
+            } else {
+                EXPECT_EQ(database, nullptr);
+                EXPECT_NE(error.find("written by a newer Nimbrel (version 9)"), std::string::npos)
+                    << error;
+            }
+        }
+        ASSERT_EQ(setAside(), setAsideWhole ? 1 : 0);
+        std::filesystem::path kept = file;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            if (entry.path().filename().string().starts_with("usage.sqlite3.invalid-")) {
+                kept = entry.path();
+            }
+        }
+        // Compared whole, not printed: a page of binary.
+        EXPECT_TRUE(nimbrel::testing::readText(kept) == before) << "the file was changed";
+    }
+}
+
+// A disk that is full as the database is made: the opening says so and fails (it does not
+// report a database without its tables), and once there is room again the next opening makes
+// it and records. The process's file size limit stands in for the full disk.
+TEST_F(UsageDatabaseTest, ADatabaseThatCannotBeMadeIsReportedAndMadeLater)
+{
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    // Writing past the limit fails with EFBIG rather than ending the process.
+    const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tight = saved;
+    tight.rlim_cur = 2048;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    auto database = open();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_EQ(database, nullptr);
+    EXPECT_NE(error.find("cannot create its tables"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Parameter count"), std::string::npos) << error;
+    database.reset();
+
+    database = open();
+    ASSERT_NE(database, nullptr) << error;
+    EXPECT_EQ(database->record(traffic(), {2027, 2, 1}), std::nullopt);
+    EXPECT_EQ(database->marks(), traffic().marks);
 }

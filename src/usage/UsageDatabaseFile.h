@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 Quorvane
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include <QString>
+
+class QSqlError;
+
+// The usage database's file: made private, opened through Qt SQL's SQLite driver, checked to be
+// a usage database of Nimbrel's of a version this one knows, and given the tables it lacks. The
+// file is never opened outside SQLite, whose locks a second descriptor's close would drop.
+namespace nimbrel::usagefile {
+
+constexpr const char* driver = "QSQLITE";
+
+// SQLite's own sentence ("database or disk is full"), without the driver's beside it.
+std::string describe(const QSqlError& error);
+
+// Makes the folder, private to the user; `readOnly` tells of a file that is there but cannot be
+// written. False, with `error`, when neither can be.
+bool prepareFile(const std::filesystem::path& file, std::string& error, bool& readOnly);
+
+enum class Opening {
+    opened,
+    // Not a usage database of Nimbrel's, or a damaged one: to be set aside.
+    unusable,
+    // Refused or failed for now (locked, full, a newer version's): left as it is.
+    failed,
+};
+
+// Opens `file` on the named connection, `error` saying why when it is not opened.
+Opening openConnection(const QString& connection, const std::filesystem::path& file,
+                       std::chrono::milliseconds lockWait, bool readOnly, std::string& error);
+void closeConnection(const QString& connection);
+QString uniqueConnectionName();
+
+} // namespace nimbrel::usagefile
