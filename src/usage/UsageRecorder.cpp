@@ -127,8 +127,8 @@ void UsageRecorder::take(const NetworkSnapshot& snapshot, bool counted)
                            {snapshot.receivedBytes(), snapshot.transmittedBytes()},
                            now};
     const auto known = m_marks.find(name);
-    const auto last =
-        known == m_marks.end() ? std::nullopt : std::optional<CounterMark>(known->second);
+    const bool firstSighting = known == m_marks.end();
+    const auto last = firstSighting ? std::nullopt : std::optional<CounterMark>(known->second);
     // The link's speed is asked once per interface, and again before a step it would refuse: a
     // link that negotiated a faster speed since must not lose what it carried.
     auto capacity = m_capacities.find(name);
@@ -153,7 +153,9 @@ void UsageRecorder::take(const NetworkSnapshot& snapshot, bool counted)
     }
     m_marks[name] = mark;
     m_pending.marks[name] = mark;
-    if (!m_lastWrite || now - *m_lastWrite >= m_writeIntervalNanoseconds) {
+    // An interface's first mark is stored at once: were the process to end before the minute's
+    // write (a crash, a kill), its next start would find no mark and count nothing of the gap.
+    if (firstSighting || !m_lastWrite || now - *m_lastWrite >= m_writeIntervalNanoseconds) {
         m_lastWrite = now;
         flush();
     }

@@ -8,6 +8,8 @@
 #include "support/TemporaryDirectory.h"
 
 #include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,33 @@ TEST_F(UsageRecorderTest, TheGapBetweenRunsIsCreditedByTheCountersRules)
 
 // Two processes at once: one records and one reads, and when the recorder ends the other takes
 // over from its marks; every byte is counted exactly once. Writes come once a minute.
+// A first run on a new database that ends without its write, as by SIGKILL, before its first
+// minute is out: the next start counts everything the counters carried since its first reading.
+TEST_F(UsageRecorderTest, AFirstRunKilledBeforeItsFirstWriteLosesNothing)
+{
+    for (const std::uint64_t killedAt : {5u, 30u, 59u}) {
+        SCOPED_TRACE(killedAt);
+        std::filesystem::remove_all(file.parent_path());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto first = recorder();
+            for (std::uint64_t t = 0; t <= killedAt; ++t) {
+                first->take(reading(5'000 + t * 1'000, t * 100, t));
+            }
+            // Ended at once, as a killed process ends: no flush, no destructors.
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        auto next = recorder();
+        next->take(reading(5'000 + 600 * 1'000, 600 * 100, 600));
+        next.reset();
+        EXPECT_EQ(stored(), (ByteCounts{600 * 1'000, 600 * 100}));
+    }
+}
+
 TEST_F(UsageRecorderTest, OneProcessRecordsAndAnotherTakesOverWhenItEnds)
 {
     auto panel = recorder();
