@@ -167,7 +167,9 @@ std::string StatusLine::jsonLine(const PanelState& state, const SpeedHistory& hi
     line["unit"] = rawValue(state.preferences.speedUnit);
     // The last seconds in block characters, for bars that lay it out on their own.
     line["sparkline"] = recent;
-    return line.dump();
+    // The interface's name may be any bytes its creator chose: what is not UTF-8 is given as
+    // U+FFFD rather than ending the line.
+    return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // One write per line, straight to the descriptor: a bar reads whole lines, and stdio would only

@@ -29,49 +29,12 @@ Json rates(const ApplicationRow& row)
     return entry;
 }
 
-// Characters, not bytes: a name may be any UTF-8.
-std::size_t characters(const std::string& text)
-{
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
-        return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U;
-    }));
-}
-
-// A name as a terminal may be given it: control characters (escape sequences among them, which
-// would drive the terminal) and C1 controls shown as U+FFFD, bytes that are not UTF-8 as "?".
-std::string printable(const std::string& original)
-{
-    // Bytes that are not UTF-8 might be read as C1 controls by a terminal of another encoding.
-    std::string text = original;
-    if (!isValidUtf8(text)) {
-        for (char& byte : text) {
-            if (static_cast<unsigned char>(byte) >= 0x80) {
-                byte = '?';
-            }
-        }
-    }
-    std::string shown;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        const bool c1 = byte == 0xC2 && at + 1 < text.size() &&
-                        static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(text[at + 1]) <= 0x9F;
-        if (byte < 0x20 || byte == 0x7F || c1) {
-            shown += "\uFFFD";
-            at += c1 ? 1 : 0;
-        } else {
-            shown += text[at];
-        }
-    }
-    return shown;
-}
-
 // `text` cut to `width` characters with an ellipsis, or padded to it.
 std::string leftColumn(const std::string& raw, std::size_t width)
 {
-    const std::string text = printable(raw);
-    if (characters(text) <= width) {
-        return text + std::string(width - characters(text), ' ');
+    const std::string text = printableOnTerminal(raw);
+    if (utf8Characters(text) <= width) {
+        return text + std::string(width - utf8Characters(text), ' ');
     }
     std::string cut;
     std::size_t count = 0;
@@ -180,9 +143,9 @@ std::string ApplicationTrafficTable::json() const
 std::string ApplicationTrafficTable::text(std::size_t width) const
 {
     // The three figures take 36 columns; the names as much as they need of what is left.
-    std::size_t longest = characters(printable(m_other.application.name));
+    std::size_t longest = utf8Characters(printableOnTerminal(m_other.application.name));
     for (const ApplicationRow& row : m_rows) {
-        longest = std::max(longest, characters(printable(row.application.name)));
+        longest = std::max(longest, utf8Characters(printableOnTerminal(row.application.name)));
     }
     const std::size_t nameWidth =
         std::min(longest + 2, std::max<std::size_t>(width > 36 ? width - 36 : 0, 14));

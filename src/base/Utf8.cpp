@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utf8.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,6 +50,40 @@ bool isValidUtf8(std::string_view text)
         i += length;
     }
     return true;
+}
+
+std::size_t utf8Characters(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U;
+    }));
+}
+
+std::string printableOnTerminal(std::string_view original)
+{
+    // Bytes that are not UTF-8 might be read as C1 controls by a terminal of another encoding.
+    std::string text(original);
+    if (!isValidUtf8(text)) {
+        for (char& byte : text) {
+            if (static_cast<unsigned char>(byte) >= 0x80) {
+                byte = '?';
+            }
+        }
+    }
+    std::string shown;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const bool c1 = byte == 0xC2 && at + 1 < text.size() &&
+                        static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+        if (byte < 0x20 || byte == 0x7F || c1) {
+            shown += "\uFFFD";
+            at += c1 ? 1 : 0;
+        } else {
+            shown += text[at];
+        }
+    }
+    return shown;
 }
 
 } // namespace nimbrel

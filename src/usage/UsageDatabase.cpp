@@ -4,12 +4,14 @@
 
 #include "UsageDatabaseFile.h"
 #include "base/SetAside.h"
+#include "base/Utf8.h"
 #include "base/XdgBaseDirectories.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,6 +26,22 @@ namespace {
 QString text(const std::string& value)
 {
     return QString::fromStdString(value);
+}
+
+// An interface's name as stored: text when it is UTF-8, as every usual name is, else its bytes
+// as they are (a blob), so that it is found again as it was. A name is always stored the same
+// way, since which way depends on its bytes alone.
+QVariant name(const std::string& value)
+{
+    return isValidUtf8(value)
+               ? QVariant(text(value))
+               : QVariant(QByteArray(value.data(), static_cast<qsizetype>(value.size())));
+}
+
+std::string nameOf(const QVariant& stored)
+{
+    return stored.typeId() == QMetaType::QByteArray ? stored.toByteArray().toStdString()
+                                                    : stored.toString().toStdString();
 }
 
 // SQLite integers are signed 64 bits; counters are unsigned. The bits are kept as they are.
@@ -140,7 +158,7 @@ std::optional<std::string> UsageDatabase::record(const UsageBatch& batch, LocalD
         const std::size_t length = table[0] == 'h' ? std::string::npos : table[0] == 'd' ? 10 : 7;
         for (const auto& [key, bytes] : batch.hours) {
             add.addBindValue(text(key.first.substr(0, length)));
-            add.addBindValue(text(key.second));
+            add.addBindValue(name(key.second));
             add.addBindValue(integer(bytes.downloadBytes));
             add.addBindValue(integer(bytes.uploadBytes));
             if (!add.exec()) {
@@ -151,7 +169,7 @@ std::optional<std::string> UsageDatabase::record(const UsageBatch& batch, LocalD
     QSqlQuery mark(database);
     mark.prepare(QStringLiteral("INSERT OR REPLACE INTO marks VALUES (?, ?, ?, ?, ?, ?)"));
     for (const auto& [interface, value] : batch.marks) {
-        mark.addBindValue(text(interface));
+        mark.addBindValue(name(interface));
         mark.addBindValue(text(value.bootIdentity));
         mark.addBindValue(QVariant(static_cast<qlonglong>(value.interfaceIndex)));
         mark.addBindValue(integer(value.counters.downloadBytes));
@@ -246,7 +264,7 @@ std::map<std::string, CounterMark> UsageDatabase::marks() const
         return marks;
     }
     while (query.next()) {
-        marks[query.value(0).toString().toStdString()] = CounterMark{
+        marks[nameOf(query.value(0))] = CounterMark{
             query.value(1).toString().toStdString(),
             static_cast<std::uint32_t>(query.value(2).toLongLong()),
             {unsignedInteger(query.value(3)), unsignedInteger(query.value(4))},
@@ -317,7 +335,7 @@ std::vector<UsageRow> UsageDatabase::interfaces(const LocalDate& first, const Lo
     }
     while (query.next()) {
         rows.push_back({{},
-                        query.value(0).toString().toStdString(),
+                        nameOf(query.value(0)),
                         {unsignedInteger(query.value(1)), unsignedInteger(query.value(2))}});
     }
     return rows;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UsageReport.h"
 
+#include "base/Utf8.h"
 #include "formatting/ByteFormatter.h"
 
 #include <nlohmann/json.hpp>
@@ -36,8 +37,9 @@ std::string column(const std::string& text, std::size_t width)
 
 std::string line(const std::string& label, const ByteCounts& counts)
 {
-    std::string text = label;
-    text.resize(16, ' ');
+    // An interface's name may be any bytes its creator chose.
+    std::string text = printableOnTerminal(label);
+    text += std::string(16 - std::min<std::size_t>(utf8Characters(text), 16), ' ');
     return text + column(ByteFormatter::formatAmount(counts.downloadBytes), 12) +
            column(ByteFormatter::formatAmount(counts.uploadBytes), 12) +
            column(ByteFormatter::formatAmount(counts.downloadBytes + counts.uploadBytes), 12) +
@@ -100,7 +102,8 @@ std::string UsageReport::json() const
         {"months", rows(months, "month", false)},
         {"interfaces", rows(interfaces, "interface", true)},
     };
-    return object.dump() + "\n";
+    // An interface's name that is not UTF-8 is given with U+FFFD rather than refused.
+    return object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 } // namespace nimbrel

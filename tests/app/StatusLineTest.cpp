@@ -97,6 +97,28 @@ TEST(StatusLine, JsonForEveryMeasurementAndPathChange)
     EXPECT_EQ(disconnected["sparkline"], "        ") << "nothing measured: all gaps";
 }
 
+// An interface may be given any name that is not UTF-8 (`ip link set … name`): its lines go on,
+// the name given with U+FFFD, rather than the first one ending the output.
+TEST(StatusLine, AnInterfaceNameThatIsNotUtf8NeverEndsTheLines)
+{
+    Fixture f;
+    StatusLine line(f.coordinator, StatusLine::Format::json, f.output);
+    line.start(0ms);
+    settle();
+    for (const std::uint64_t seconds : {1, 2, 3}) {
+        PanelState state = ScriptedPanelState::measuring(1500, 2'450'000, seconds);
+        const NetworkInterface odd("e\xffv", 7, NetworkInterface::InterfaceType::ethernet);
+        state.latestMeasurement =
+            SpeedMeasurement(NetworkSpeed(1500.0 * double(seconds)), NetworkSpeed(0.0), 1.0,
+                             seconds * 1'000'000'000ULL, odd);
+        state.measuredInterface = "e\xffv";
+        f.coordinator.publish(state);
+    }
+    const auto lines = linesOf(f.output);
+    ASSERT_EQ(lines.size(), 4u) << "a line for the start and one for each measurement";
+    EXPECT_EQ(Json::parse(lines.back())["interface"], "e\uFFFDv");
+}
+
 // The sparkline follows the direction the title shows, counts back from the latest measurement
 // with a gap for each second without one, and ends the text with --sparkline.
 TEST(StatusLine, TheSparklineFollowsTheShownDirectionAndEndsTheTextWhenAsked)

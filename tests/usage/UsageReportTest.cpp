@@ -80,3 +80,33 @@ TEST_F(UsageReportTest, ATableForPeopleAndOneJsonObject)
         EXPECT_TRUE(json.contains(key)) << key;
     }
 }
+
+// An interface's name is any bytes its creator chose: it is found again as it was, and a
+// terminal is given no raw control or stray byte of it.
+TEST_F(UsageReportTest, AnyInterfaceNameIsKeptAsItIsAndPrintedSafely)
+{
+    const std::string odd = "e\xffv";
+    const std::string escape = "\x1b]0;x\x07ev";
+    UsageBatch batch;
+    batch.hours[{"2027-03-02T10", odd}] = {4'000, 0};
+    batch.hours[{"2027-03-02T11", escape}] = {2'000, 0};
+    batch.marks[odd] = {"boot-a", 7, {4'000, 0}, 5};
+    ASSERT_EQ(database->record(batch, {2027, 3, 2}), std::nullopt);
+    batch.hours.clear();
+    batch.hours[{"2027-03-02T12", odd}] = {1'000, 0};
+    ASSERT_EQ(database->record(batch, {2027, 3, 2}), std::nullopt);
+    EXPECT_EQ(database->marks().count(odd), 1u);
+    const auto report = UsageReport::read(*database, {2027, 3, 2}, 1);
+    std::vector<std::string> names;
+    for (const auto& row : report.interfaces) {
+        names.push_back(row.interface);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"wlp2s0", odd, escape}));
+    const std::string table = report.table();
+    EXPECT_EQ(table.find('\x1b'), std::string::npos) << table;
+    EXPECT_EQ(table.find('\xff'), std::string::npos) << table;
+    EXPECT_NE(table.find("e?v "), std::string::npos) << table;
+    const auto json = nlohmann::json::parse(report.json());
+    EXPECT_EQ(json["interfaces"][1]["interface"], "e\uFFFDv");
+    EXPECT_EQ(json["interfaces"][1]["downloadBytes"], 5'000);
+}
