@@ -103,15 +103,26 @@ std::unique_ptr<UsageDatabase> UsageDatabase::open(const std::filesystem::path& 
         if (!prepareFile(file, error, readOnly)) {
             return nullptr;
         }
-        const QString connection = uniqueConnectionName();
         std::string problem;
-        const Opening opening = openConnection(connection, file, lockWait, readOnly, problem);
+        QString connection = uniqueConnectionName();
+        Opening opening = openConnection(connection, file, lockWait, readOnly, problem);
+        if (opening == Opening::unwritable && !readOnly && std::filesystem::exists(file)) {
+            // A full disk, an I/O error in the journal: the totals stored are still read.
+            closeConnection(connection);
+            std::string reading;
+            connection = uniqueConnectionName();
+            if (openConnection(connection, file, lockWait, true, reading) == Opening::opened) {
+                warning = "The usage database " + file.string() + " cannot be written (" + problem +
+                          "); its totals are read as they stand.";
+                return std::unique_ptr<UsageDatabase>(new UsageDatabase(file, connection, true));
+            }
+        }
         if (opening == Opening::opened) {
-            return std::unique_ptr<UsageDatabase>(new UsageDatabase(file, connection));
+            return std::unique_ptr<UsageDatabase>(new UsageDatabase(file, connection, readOnly));
         }
         closeConnection(connection);
         // What cannot be written cannot be set aside either.
-        if (opening == Opening::failed || attempt > 0 || readOnly) {
+        if (opening != Opening::unusable || attempt > 0 || readOnly) {
             error = "Cannot use the usage database " + file.string() + ": " + problem;
             return nullptr;
         }
@@ -128,8 +139,8 @@ std::unique_ptr<UsageDatabase> UsageDatabase::open(const std::filesystem::path& 
     return nullptr;
 }
 
-UsageDatabase::UsageDatabase(std::filesystem::path file, QString connection)
-    : m_file(std::move(file)), m_connection(std::move(connection))
+UsageDatabase::UsageDatabase(std::filesystem::path file, QString connection, bool readOnly)
+    : m_file(std::move(file)), m_connection(std::move(connection)), m_readOnly(readOnly)
 {}
 
 UsageDatabase::~UsageDatabase()

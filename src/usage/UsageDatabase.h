@@ -53,9 +53,11 @@ public:
 
     // Opens the database, creating it (readable by its owner alone) with its folder when it is
     // missing. A file that is not a usable database is set aside and a new one started, and
-    // `warning` says so. Nothing, with `error` set, when no database can be had there (a locked
-    // or unreadable file is not set aside: it may be fine in a moment). A write that meets
-    // another process's lock waits up to `lockWait` for it.
+    // `warning` says so. One that cannot be written (read-only, in a read-only folder, on a full
+    // disk) is opened to be read as it stands, and `warning` says that. Nothing, with `error`
+    // set, when no database can be had there (a locked or unreadable file is not set aside: it
+    // may be fine in a moment). A write that meets another process's lock waits up to
+    // `lockWait` for it.
     static std::unique_ptr<UsageDatabase>
     open(const std::filesystem::path& file, std::string& error, std::string& warning,
          std::chrono::milliseconds lockWait = std::chrono::seconds(2));
@@ -64,6 +66,8 @@ public:
     UsageDatabase& operator=(const UsageDatabase&) = delete;
 
     const std::filesystem::path& file() const { return m_file; }
+    // Opened to be read only: what is recorded fails until the file is opened again.
+    bool isReadOnly() const { return m_readOnly; }
 
     // Adds the batch in one transaction and drops what is older than is kept, counted back from
     // `today`. Why it failed otherwise (the database locked, read-only, the disk full): then
@@ -91,13 +95,14 @@ public:
     std::vector<UsageRow> interfaces(const LocalDate& first, const LocalDate& last) const;
 
 private:
-    UsageDatabase(std::filesystem::path file, QString connection);
+    UsageDatabase(std::filesystem::path file, QString connection, bool readOnly);
 
     std::vector<UsageRow> periods(const char* table, const std::string& first,
                                   const std::string& last) const;
 
     std::filesystem::path m_file;
     QString m_connection;
+    bool m_readOnly = false;
 };
 
 } // namespace nimbrel

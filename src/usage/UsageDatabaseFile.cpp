@@ -23,12 +23,37 @@ namespace {
 
 constexpr int schemaVersion = 2;
 
+// SQLite's primary result code of a failure (its extended codes add detail in the higher bits).
+int primaryCode(const QSqlError& error)
+{
+    return error.nativeErrorCode().toInt() & 0xFF;
+}
+
 // SQLite's own codes for a file that is no database, or a damaged one: those are set aside.
 // Others (busy, locked, read-only, full) may pass.
 bool isUnusableFile(const QSqlError& error)
 {
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("26") || code == QLatin1String("11");
+    const int code = primaryCode(error);
+    return code == 26 || code == 11;
+}
+
+// What a failure leaves of a file: to be set aside, to be read as it stands (permission,
+// read-only, an I/O error, a full disk, a journal that cannot be made), or nothing for now.
+Opening failureOf(const QSqlError& error)
+{
+    if (isUnusableFile(error)) {
+        return Opening::unusable;
+    }
+    switch (primaryCode(error)) {
+    case 3:
+    case 8:
+    case 10:
+    case 13:
+    case 14:
+        return Opening::unwritable;
+    default:
+        return Opening::failed;
+    }
 }
 
 bool run(QSqlDatabase& database, const char* statement, QSqlError& error)
@@ -142,14 +167,18 @@ bool prepareFile(const std::filesystem::path& file, std::string& error, bool& re
         return false;
     }
     const bool exists = ::access(file.c_str(), F_OK) == 0;
-    if (::access((exists ? file : folder).c_str(), W_OK) != 0) {
-        // Read-only places can still be read.
-        if (exists && (errno == EROFS || errno == EACCES) && ::access(file.c_str(), R_OK) == 0) {
-            readOnly = true;
-            return true;
+    // SQLite writes its journal and index beside the file: a folder that cannot be written
+    // leaves the file to be read as it stands, as a read-only file does.
+    for (const auto& place : exists ? std::vector{file, folder} : std::vector{folder}) {
+        if (::access(place.c_str(), W_OK) != 0) {
+            if (exists && (errno == EROFS || errno == EACCES) &&
+                ::access(file.c_str(), R_OK) == 0) {
+                readOnly = true;
+                return true;
+            }
+            error = "Cannot write " + place.string() + ": " + std::strerror(errno);
+            return false;
         }
-        error = "Cannot write " + (exists ? file : folder).string() + ": " + std::strerror(errno);
-        return false;
     }
     return true;
 }
@@ -174,7 +203,7 @@ Opening openConnection(const QString& connection, const std::filesystem::path& f
     }
     if (!database.open()) {
         error = describe(database.lastError());
-        return isUnusableFile(database.lastError()) ? Opening::unusable : Opening::failed;
+        return failureOf(database.lastError());
     }
     // The owner's alone, as SQLite gives its journal and index the file's own permissions.
     struct stat status {};
@@ -184,7 +213,7 @@ Opening openConnection(const QString& connection, const std::filesystem::path& f
     QSqlQuery check(database);
     if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()) {
         error = describe(check.lastError());
-        return isUnusableFile(check.lastError()) ? Opening::unusable : Opening::failed;
+        return failureOf(check.lastError());
     }
     if (check.value(0).toString() != QLatin1String("ok")) {
         error = "it is damaged (" + check.value(0).toString().toStdString() + ")";
@@ -233,7 +262,7 @@ Opening openConnection(const QString& connection, const std::filesystem::path& f
             database.rollback();
             // Reported, so that the recorder tries again (a full disk has room later).
             error = "cannot create its tables (" + reason + ")";
-            return Opening::failed;
+            return Opening::unwritable;
         }
     }
     return Opening::opened;

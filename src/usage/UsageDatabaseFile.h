@@ -21,15 +21,19 @@ constexpr const char* driver = "QSQLITE";
 std::string describe(const QSqlError& error);
 
 // Makes the folder, private to the user; `readOnly` tells of a file that is there but cannot be
-// written. False, with `error`, when neither can be.
+// written, or in a folder that cannot be (where SQLite cannot put its journal). False, with
+// `error`, when neither can be.
 bool prepareFile(const std::filesystem::path& file, std::string& error, bool& readOnly);
 
 enum class Opening {
     opened,
     // Not a usage database of Nimbrel's, or a damaged one: to be set aside.
     unusable,
-    // Refused or failed for now (locked, full, a newer version's): left as it is.
+    // Refused or failed for now (locked, a newer version's): left as it is.
     failed,
+    // It cannot be written here (a read-only file or folder, a full disk, an I/O error), and
+    // may still be read as it stands.
+    unwritable,
 };
 
 // Opens `file` on the named connection, `error` saying why when it is not opened.

@@ -81,7 +81,8 @@ UsageDatabase* UsageRecorder::database()
         std::string warning;
         m_database = UsageDatabase::open(m_databasePath, error, warning, m_lockWait);
         if (!warning.empty()) {
-            m_sources.warn(warning);
+            // Once, though a read-only file is opened again each minute.
+            report(warning);
         }
         if (!m_database) {
             m_lastOpenFailure = m_latestReading;
@@ -173,6 +174,12 @@ void UsageRecorder::flush()
     if (const auto error = stored->record(m_pending, m_today)) {
         // Kept, and written with the next batch.
         report("Cannot save the usage in " + m_databasePath.string() + ": " + *error);
+        if (stored->isReadOnly()) {
+            // Opened to be read only (a read-only file, a full disk): opened again for the next
+            // batch, which may find it writable by then.
+            m_database.reset();
+            m_lastOpenFailure = m_latestReading;
+        }
         return;
     }
     reportSuccess();

@@ -4,6 +4,7 @@
 
 #include "UsagePrinting.h"
 #include "support/DatabaseLock.h"
+#include "support/FullDisk.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TextFiles.h"
 
@@ -336,28 +337,40 @@ TEST_F(UsageDatabaseTest, AFileThatIsNotOursIsNeverChanged)
     }
 }
 
-// A disk that is full as the database is made: the opening says so and fails (it does not
-// report a database without its tables), and once there is room again the next opening makes
-// it and records. The process's file size limit stands in for the full disk.
+// A disk that is full as the database is made: the opening says why it cannot be written (not a
+// database reported sound without its tables) and reads it as it stands; once there is room
+// again the next opening makes it and records.
 TEST_F(UsageDatabaseTest, ADatabaseThatCannotBeMadeIsReportedAndMadeLater)
 {
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    // Writing past the limit fails with EFBIG rather than ending the process.
-    const auto previous = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = saved;
-    tight.rlim_cur = 2048;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    {
+        const nimbrel::testing::FullDisk full(2048);
+        auto database = open();
+        ASSERT_NE(database, nullptr) << error;
+        EXPECT_TRUE(database->isReadOnly());
+        EXPECT_NE(warning.find("cannot be written (cannot create its tables"), std::string::npos)
+            << warning;
+        EXPECT_EQ(warning.find("Parameter count"), std::string::npos) << warning;
+        EXPECT_TRUE(database->record(traffic(), {2027, 2, 1}).has_value());
+    }
     auto database = open();
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-    ::signal(SIGXFSZ, previous);
-    EXPECT_EQ(database, nullptr);
-    EXPECT_NE(error.find("cannot create its tables"), std::string::npos) << error;
-    EXPECT_EQ(error.find("Parameter count"), std::string::npos) << error;
-    database.reset();
-
-    database = open();
     ASSERT_NE(database, nullptr) << error;
+    EXPECT_FALSE(database->isReadOnly());
     EXPECT_EQ(database->record(traffic(), {2027, 2, 1}), std::nullopt);
     EXPECT_EQ(database->marks(), traffic().marks);
+}
+
+// A full disk with a database there: its totals are still read (by `--usage`, the tooltip).
+TEST_F(UsageDatabaseTest, ADatabaseOnAFullDiskIsStillRead)
+{
+    {
+        auto database = open();
+        ASSERT_NE(database, nullptr) << error;
+        ASSERT_EQ(database->record(traffic(), {2027, 2, 1}), std::nullopt);
+    }
+    ASSERT_FALSE(std::filesystem::exists(file.string() + "-shm"));
+    const nimbrel::testing::FullDisk full(1);
+    auto database = open();
+    ASSERT_NE(database, nullptr) << error;
+    EXPECT_EQ(database->total({2027, 2, 1}, {2027, 2, 1}), (ByteCounts{36'000, 3'600}));
+    EXPECT_TRUE(database->record(traffic(), {2027, 2, 1}).has_value());
 }

@@ -4,6 +4,7 @@
 
 #include "UsagePrinting.h"
 #include "support/DatabaseLock.h"
+#include "support/FullDisk.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TemporaryDirectory.h"
 
@@ -140,6 +141,22 @@ TEST_F(UsageRecorderTest, AFirstRunKilledBeforeItsFirstWriteLosesNothing)
         next.reset();
         EXPECT_EQ(stored(), (ByteCounts{600 * 1'000, 600 * 100}));
     }
+}
+
+// A database that could be opened only to be read (a full disk, a read-only file) is opened
+// again for the next minute's write, which succeeds once the file can be written; nothing of
+// what came meanwhile is lost.
+TEST_F(UsageRecorderTest, ADatabaseOpenedToBeReadIsOpenedAgainForTheNextWrite)
+{
+    auto panel = recorder();
+    {
+        const nimbrel::testing::FullDisk full(2048);
+        panel->take(reading(0, 0, 0));
+        panel->take(reading(1'000, 100, 1));
+    }
+    EXPECT_EQ(stored(), ByteCounts{});
+    panel->take(reading(61'000, 6'100, 61));
+    EXPECT_EQ(stored(), (ByteCounts{61'000, 6'100}));
 }
 
 TEST_F(UsageRecorderTest, OneProcessRecordsAndAnotherTakesOverWhenItEnds)
