@@ -3,7 +3,6 @@
 #include "UsageDatabase.h"
 
 #include "UsageDatabaseFile.h"
-#include "base/SetAside.h"
 #include "base/Utf8.h"
 #include "base/XdgBaseDirectories.h"
 
@@ -98,7 +97,8 @@ std::unique_ptr<UsageDatabase> UsageDatabase::open(const std::filesystem::path& 
         error = "Qt's SQLite driver is not installed";
         return nullptr;
     }
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    std::optional<FolderLock> setAsideLock;
+    for (int attempt = 0; attempt < 3; ++attempt) {
         bool readOnly = false;
         if (!prepareFile(file, error, readOnly)) {
             return nullptr;
@@ -122,12 +122,18 @@ std::unique_ptr<UsageDatabase> UsageDatabase::open(const std::filesystem::path& 
         }
         closeConnection(connection);
         // What cannot be written cannot be set aside either.
-        if (opening != Opening::unusable || attempt > 0 || readOnly) {
+        if (opening != Opening::unusable || readOnly || attempt == 2) {
             error = "Cannot use the usage database " + file.string() + ": " + problem;
             return nullptr;
         }
+        if (!setAsideLock) {
+            // Looked at again under the folder's lock: of processes that find the file unusable
+            // at once, one sets it aside and starts a new one, which the others then open.
+            setAsideLock.emplace(file.parent_path());
+            continue;
+        }
         int setAsideError = 0;
-        const auto aside = setAsideAsInvalid(file, setAsideError);
+        const auto aside = setAsideWithJournal(file, setAsideError);
         if (!aside) {
             error = "The usage database " + file.string() + " is not usable (" + problem +
                     ") and could not be moved aside (" + std::strerror(setAsideError) + ")";

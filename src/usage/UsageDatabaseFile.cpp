@@ -2,11 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UsageDatabaseFile.h"
 
+#include "base/SetAside.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -181,6 +185,38 @@ bool prepareFile(const std::filesystem::path& file, std::string& error, bool& re
         }
     }
     return true;
+}
+
+FolderLock::FolderLock(const std::filesystem::path& folder)
+    : m_descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    // Waited for: the one who holds it only sets a file aside and makes a new one.
+    if (m_descriptor >= 0) {
+        while (::flock(m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+FolderLock::~FolderLock()
+{
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+    }
+}
+
+std::optional<std::filesystem::path> setAsideWithJournal(const std::filesystem::path& file,
+                                                         int& error)
+{
+    const auto aside = setAsideAsInvalid(file, error);
+    if (aside) {
+        for (const char* part : {"-wal", "-shm"}) {
+            const std::string from = file.string() + part;
+            const std::string to = aside->string() + part;
+            // Gone already, or never made: nothing to move.
+            (void)::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        }
+    }
+    return aside;
 }
 
 Opening openConnection(const QString& connection, const std::filesystem::path& file,

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -24,6 +25,24 @@ std::string describe(const QSqlError& error);
 // written, or in a folder that cannot be (where SQLite cannot put its journal). False, with
 // `error`, when neither can be.
 bool prepareFile(const std::filesystem::path& file, std::string& error, bool& readOnly);
+
+// Held, the folder's exclusive lock (flock), for as long as a file there is set aside and a new
+// one made.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_descriptor = -1;
+};
+
+// Moves the file aside, as base/SetAside does, with its write-ahead log and its index, which
+// belong to it (`<aside>-wal`, `<aside>-shm`).
+std::optional<std::filesystem::path> setAsideWithJournal(const std::filesystem::path& file,
+                                                         int& error);
 
 enum class Opening {
     opened,

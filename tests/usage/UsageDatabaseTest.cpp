@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -334,6 +336,53 @@ TEST_F(UsageDatabaseTest, AFileThatIsNotOursIsNeverChanged)
         }
         // Compared whole, not printed: a page of binary.
         EXPECT_TRUE(nimbrel::testing::readText(kept) == before) << "the file was changed";
+    }
+}
+
+// Processes that start together on a damaged file (two status lines, a panel): one sets it
+// aside and starts a new one, which the others open and record in; none sets aside another's
+// new database.
+TEST_F(UsageDatabaseTest, ProcessesThatFindADamagedFileTogetherSetItAsideOnce)
+{
+    for (int trial = 0; trial < 5; ++trial) {
+        SCOPED_TRACE(trial);
+        std::filesystem::remove_all(file.parent_path());
+        nimbrel::testing::writeText(file, std::string(8192, 'x'));
+        int gun[2];
+        ASSERT_EQ(::pipe(gun), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < 4; ++i) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // All begin once the parent closes its end.
+                ::close(gun[1]);
+                char ignored = 0;
+                (void)::read(gun[0], &ignored, 1);
+                std::string failure;
+                std::string said;
+                const auto database = UsageDatabase::open(file, failure, said, 5s);
+                ::_exit(database && !database->record(traffic(), {2027, 2, 1}) ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        ::close(gun[0]);
+        ::close(gun[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            if (entry.path().filename().string().starts_with("usage.sqlite3.invalid-")) {
+                aside.push_back(entry.path().filename().string());
+            }
+        }
+        EXPECT_EQ(aside.size(), 1u) << "set aside once, not the new database too";
+        const auto database = open();
+        ASSERT_NE(database, nullptr) << error;
+        EXPECT_EQ(database->total({2027, 2, 1}, {2027, 2, 1}), (ByteCounts{4 * 36'000, 4 * 3'600}));
     }
 }
 
