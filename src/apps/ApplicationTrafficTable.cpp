@@ -107,10 +107,17 @@ void ApplicationTrafficTable::add(const std::vector<ApplicationBytes>& bytes, do
     const InterfaceRates interface = measured.value_or(InterfaceRates{});
     m_other.downloadBytesPerSecond = std::max(0.0, interface.downloadBytesPerSecond - tcpDownload);
     m_other.uploadBytesPerSecond = std::max(0.0, interface.uploadBytesPerSecond - tcpUpload);
-    m_other.totalDownloadBytes +=
-        static_cast<std::uint64_t>(std::llround(m_other.downloadBytesPerSecond * elapsedSeconds));
-    m_other.totalUploadBytes +=
-        static_cast<std::uint64_t>(std::llround(m_other.uploadBytesPerSecond * elapsedSeconds));
+    // Its total is the remainder over the whole span, not a sum of the seconds' remainders: a
+    // connection that the walk of the sockets finds late is credited with all it carried, and
+    // what the remainder held of it meanwhile leaves the remainder again.
+    m_measured.download += interface.downloadBytesPerSecond * elapsedSeconds;
+    m_measured.upload += interface.uploadBytesPerSecond * elapsedSeconds;
+    m_applications.download += tcpDownload * elapsedSeconds;
+    m_applications.upload += tcpUpload * elapsedSeconds;
+    m_other.totalDownloadBytes = static_cast<std::uint64_t>(
+        std::llround(std::max(0.0, m_measured.download - m_applications.download)));
+    m_other.totalUploadBytes = static_cast<std::uint64_t>(
+        std::llround(std::max(0.0, m_measured.upload - m_applications.upload)));
 
     std::stable_sort(
         m_rows.begin(), m_rows.end(), [](const ApplicationRow& left, const ApplicationRow& right) {

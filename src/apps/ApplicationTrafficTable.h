@@ -54,6 +54,13 @@ public:
 private:
     std::vector<ApplicationRow> m_rows;
     ApplicationRow m_other;
+    // Bytes since the table began: what the interface carried, and what the rows hold.
+    struct Bytes {
+        double download = 0;
+        double upload = 0;
+    };
+    Bytes m_measured;
+    Bytes m_applications;
 };
 
 } // namespace nimbrel

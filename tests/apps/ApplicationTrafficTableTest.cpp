@@ -54,6 +54,22 @@ TEST(ApplicationTrafficTable, RowsAndRemainderAddUpToTheInterface)
     EXPECT_EQ(names(table), (std::vector<std::string>{"curl", "Firefox"})) << "by total when idle";
 }
 
+// A connection that the walk of the sockets finds only after some seconds (a new one, a
+// keep-alive that wakes) is credited with all it carried since; what the remainder held of it
+// meanwhile leaves the remainder, so that the totals add up to the interface's, not above.
+TEST(ApplicationTrafficTable, AConnectionFoundLateIsNotCountedTwice)
+{
+    ApplicationTrafficTable table;
+    table.add({}, 1.0, InterfaceRates{1'000, 100});
+    table.add({}, 1.0, InterfaceRates{1'000, 100});
+    EXPECT_EQ(table.other().totalDownloadBytes, 2'000u);
+    table.add({bytes("curl", 2'900, 290)}, 1.0, InterfaceRates{1'000, 100});
+    ASSERT_EQ(table.rows().size(), 1u);
+    EXPECT_EQ(table.rows()[0].totalDownloadBytes + table.other().totalDownloadBytes, 3'000u);
+    EXPECT_EQ(table.rows()[0].totalUploadBytes + table.other().totalUploadBytes, 300u);
+    EXPECT_EQ(table.other().totalDownloadBytes, 100u) << "the headers, UDP and the rest";
+}
+
 // One JSON object a line, and a text table whose names are cut to fit.
 TEST(ApplicationTrafficTable, JsonAndText)
 {
