@@ -24,8 +24,8 @@ namespace applicationgroups {
 inline constexpr const char* otherUsers = "Other users' programs";
 inline constexpr const char* systemServices = "System services";
 // Connections that opened and closed between two looks at the table: the kernel's farewell
-// tells their bytes but not their owner.
-inline constexpr const char* shortConnections = "Short connections of unknown programs";
+// tells their bytes but not their owner, which may be another user.
+inline constexpr const char* shortConnections = "Short connections of unknown programs and users";
 inline constexpr const char* otherTraffic = "Other traffic (UDP, QUIC and the like)";
 } // namespace applicationgroups
 

@@ -114,6 +114,11 @@ TEST(SystemApplicationIdentifier, NamesEachSocketsApplication)
     EXPECT_EQ(id(session, someoneElse, 888).name, "Other users' programs");
     EXPECT_EQ(id(cgroups / "system.slice/ssh.service", someoneElse, 0).name, "System services");
     EXPECT_EQ(id({}, 0, 0).name, "System services");
+    // A user's own socket whose unit and process are both gone is not another user's.
+    SystemApplicationIdentifier ours({cgroups, proc, {data}, someoneElse});
+    TcpSocketSample orphan;
+    orphan.uid = someoneElse;
+    EXPECT_EQ(ours.identify(orphan).name, "Short connections of unknown programs and users");
 
     // A scope made after the last walk is found by walking again, once the table is new.
     fs::create_directories(apps / "app-gnome-org.example.Later-13.scope");

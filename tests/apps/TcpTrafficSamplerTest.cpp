@@ -126,9 +126,8 @@ TEST_F(TcpTrafficSamplerTest, OpeningsAndClosingsCountEachByteOnce)
     loopback.loopback = true;
     sockets.open(loopback);
     sockets.close(13);
-    EXPECT_EQ(
-        byName(sampler.sample()),
-        (Bytes{{"app5", {200, 7'000}}, {"Short connections of unknown programs", {900, 90}}}));
+    EXPECT_EQ(byName(sampler.sample()),
+              (Bytes{{"app5", {200, 7'000}}, {applicationgroups::shortConnections, {900, 90}}}));
 
     // Opened since the walk and found by the next: everything it carried.
     sockets.open(socket(2, 8, 64'000, 600));

@@ -312,6 +312,10 @@ ApplicationIdentity SystemApplicationIdentifier::group(const TcpSocketSample& so
     if (system) {
         return {"system", applicationgroups::systemServices, {}};
     }
+    if (socket.uid == m_places.uid) {
+        // Ours, by neither unit nor process (both gone as it closed): not another user's.
+        return {"short", applicationgroups::shortConnections, {}};
+    }
     return {"others", applicationgroups::otherUsers, {}};
 }
 

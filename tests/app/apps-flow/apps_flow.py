@@ -24,7 +24,7 @@ FOUR = 500_000  # bytes a second: 4 Mbit/s
 ONE = 125_000
 UDP = 250_000
 SHORT_COUNT, SHORT_SIZE = 200, 20_000
-SHORT_CONNECTIONS = "Short connections of unknown programs"
+SHORT_CONNECTIONS = "Short connections of unknown programs and users"
 OTHER = "Other traffic (UDP, QUIC and the like)"
 failures = []
 
