@@ -225,8 +225,9 @@ Opening openConnection(const QString& connection, const std::filesystem::path& f
     QSqlDatabase database = QSqlDatabase::addDatabase(QString::fromLatin1(driver), connection);
     if (readOnly) {
         // A write-ahead log's readers share an index beside the file, which cannot be made
-        // where nothing can be written. Nobody can change a file that this process cannot (it
-        // is its owner's alone), so it is read as it stands, without the index.
+        // where nothing can be written. A file opened so cannot be written here (read-only, in a
+        // read-only folder, on a full disk), by this process or another of its owner's, so it
+        // is read as it stands, without the index.
         database.setDatabaseName(QUrl::fromLocalFile(QString::fromStdString(file.string()))
                                      .toString(QUrl::FullyEncoded) +
                                  QStringLiteral("?immutable=1"));
