@@ -173,13 +173,14 @@ void UsageRecorder::flush()
     }
     if (const auto error = stored->record(m_pending, m_today)) {
         // Kept, and written with the next batch.
-        report("Cannot save the usage in " + m_databasePath.string() + ": " + *error);
         if (stored->isReadOnly()) {
-            // Opened to be read only (a read-only file, a full disk): opened again for the next
-            // batch, which may find it writable by then.
+            // Opened to be read only (a read-only file, a full disk), as the opening told: opened
+            // again for the next batch, which may find it writable by then.
             m_database.reset();
             m_lastOpenFailure = m_latestReading;
+            return;
         }
+        report("Cannot save the usage in " + m_databasePath.string() + ": " + *error);
         return;
     }
     reportSuccess();

@@ -153,10 +153,13 @@ TEST_F(UsageRecorderTest, ADatabaseOpenedToBeReadIsOpenedAgainForTheNextWrite)
         const nimbrel::testing::FullDisk full(2048);
         panel->take(reading(0, 0, 0));
         panel->take(reading(1'000, 100, 1));
+        panel->take(reading(61'000, 6'100, 61));
+        panel->take(reading(122'000, 12'200, 122));
     }
     EXPECT_EQ(stored(), ByteCounts{});
-    panel->take(reading(61'000, 6'100, 61));
-    EXPECT_EQ(stored(), (ByteCounts{61'000, 6'100}));
+    EXPECT_EQ(warnings.size(), 1u) << "told once, not at each minute's attempt";
+    panel->take(reading(183'000, 18'300, 183));
+    EXPECT_EQ(stored(), (ByteCounts{183'000, 18'300}));
 }
 
 TEST_F(UsageRecorderTest, OneProcessRecordsAndAnotherTakesOverWhenItEnds)
