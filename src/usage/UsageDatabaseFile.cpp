@@ -108,8 +108,10 @@ const Table tables[] = {
      "percent INTEGER NOT NULL, PRIMARY KEY (period, allowance, percent)) WITHOUT ROWID"},
 };
 
-// Whether what the file holds is a usage database of version `version` (0: a new, empty file):
-// the tables of that version, with their columns, and nothing else of its own.
+// Whether what the file holds is a usage database of version `version`: the tables of that
+// version, with their columns, and nothing else of its own. A file of no version may hold some of
+// the tables, with their columns (as one written by hand or by a script in this form), and
+// gains the others.
 bool holdsOurTablesAlone(QSqlDatabase& database, int version)
 {
     std::set<std::string> present;
@@ -123,11 +125,11 @@ bool holdsOurTablesAlone(QSqlDatabase& database, int version)
     }
     contents.finish();
     for (const auto& table : tables) {
-        const bool expected = table.since <= version;
-        if (present.erase(table.name) != (expected ? 1u : 0u)) {
+        const bool there = present.erase(table.name) == 1;
+        if (version > 0 && there != (table.since <= version)) {
             return false;
         }
-        if (!expected) {
+        if (!there) {
             continue;
         }
         QSqlQuery columns(database);

@@ -386,6 +386,29 @@ TEST_F(UsageDatabaseTest, ProcessesThatFindADamagedFileTogetherSetItAsideOnce)
     }
 }
 
+// A file of no version that holds some of the tables in their form (as one written by a script)
+// is the usage database: it keeps its rows and gains the other tables.
+TEST_F(UsageDatabaseTest, AFileOfSomeOfTheTablesIsKeptAndCompleted)
+{
+    std::vector<QString> statements;
+    for (const char* table : {"hours", "days", "months"}) {
+        statements.push_back(QStringLiteral("CREATE TABLE %1 (period TEXT NOT NULL, interface TEXT "
+                                            "NOT NULL, download INTEGER NOT NULL, upload INTEGER "
+                                            "NOT NULL, PRIMARY KEY (period, interface)) WITHOUT "
+                                            "ROWID")
+                                 .arg(QLatin1String(table)));
+    }
+    statements.push_back(QStringLiteral("INSERT INTO days VALUES ('2027-02-01', 'eth9', 7, 1)"));
+    makeSqliteFile(file, statements);
+    auto database = open();
+    ASSERT_NE(database, nullptr) << error;
+    EXPECT_TRUE(warning.empty()) << warning;
+    EXPECT_EQ(setAside(), 0);
+    EXPECT_EQ(database->total({2027, 2, 1}, {2027, 2, 1}), (ByteCounts{7, 1}));
+    EXPECT_EQ(database->record(traffic(), {2027, 2, 1}), std::nullopt);
+    EXPECT_EQ(database->marks(), traffic().marks);
+}
+
 // A disk that is full as the database is made: the opening says why it cannot be written (not a
 // database reported sound without its tables) and reads it as it stands; once there is room
 // again the next opening makes it and records.
